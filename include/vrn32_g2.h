@@ -1,0 +1,325 @@
+/*
+ * vrn32_g2.h -- the public interface of the pattern-data library.
+ *
+ * A host owns five buffers (stitch table, tags, element records, point list,
+ * parameter block) and hands their addresses to every pattern operation.
+ * All records are fixed-layout little-endian byte records; the structs below
+ * describe their layout and are checked against it, but the library itself
+ * never reads a host buffer through them: it uses byte loads and stores, so
+ * any alignment the host chooses works.
+ *
+ * Compiles as C and as C++.
+ */
+#ifndef VRN32_G2_H
+#define VRN32_G2_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- calling conventions ------------------------------------------------
+ * VRN_CALL: the standard convention (callee removes the arguments), used by
+ * every export but two.  VRN_CDECL: caller removes the arguments (fnVexa2).
+ * On anything but 32-bit Windows both are the platform's only convention. */
+#if defined(_WIN32) && defined(__i386__)
+#define VRN_CALL __stdcall
+#define VRN_CDECL __cdecl
+#elif defined(_WIN32) && defined(_M_IX86)
+#define VRN_CALL __stdcall
+#define VRN_CDECL __cdecl
+#else
+#define VRN_CALL
+#define VRN_CDECL
+#endif
+
+/* The DLL's export table comes from its definition file alone, so the
+ * declarations carry no export attribute there; the native shared library
+ * hides everything else and marks the exports visible. */
+#if defined(_WIN32)
+#define VRN_EXPORT
+#else
+#define VRN_EXPORT __attribute__((visibility("default")))
+#endif
+
+/* ---- buffer records ----------------------------------------------------- */
+
+/* One needle drop, feed or machine code (6 bytes). */
+typedef struct stitch_record {
+    uint8_t code;  /* bits 0-4 stitch code, bits 5-6 speed bits */
+    uint8_t value; /* parameter p1, or the pending '*' value */
+    int16_t dx;    /* move, or parameter p2 for codes 25 and 28 */
+    int16_t dy;
+} stitch_record;
+
+/* Bits 0-13: slot of the element record the stitch's segment starts at. */
+typedef uint16_t stitch_tag;
+
+/* One element record (8 bytes).  Point records: shape, attr, code_flags,
+ * pitch, dx, dy.  Code records: 01, code, p1, 00, p2, 00, 00, 00. */
+typedef struct element_record {
+    uint8_t shape;
+    uint8_t attr;
+    uint8_t code_flags;
+    uint8_t pitch;
+    int16_t dx;
+    int16_t dy;
+} element_record;
+
+/* One point-list entry: entry 0 the start point, then vectors. */
+typedef struct point_entry {
+    int16_t dx;
+    int16_t dy;
+} point_entry;
+
+/* ---- parameter block word indices (39 unsigned 16-bit words) ------------ */
+enum param_word {
+    PW_STITCH_COUNT = 0,
+    PW_ELEMENT_COUNT = 1,
+    PW_DROP_END_FEED = 2,
+    PW_DATA_MODE = 3,
+    PW_CURSOR = 4,
+    PW_POINT_COUNT = 5,
+    PW_STITCH_N = 6,
+    PW_PITCH = 7,
+    PW_CODE_FLAGS = 8,
+    PW_CODE = 9,
+    PW_CODE_P1 = 10,
+    PW_CODE_P2 = 11,
+    PW_ZIGZAG_WIDTH = 12,
+    PW_ZIGZAG_KIND = 13,
+    PW_RANGE_START = 14,
+    PW_RANGE_END = 15,
+    PW_OP_KIND = 16,
+    PW_ATTR_ELEMENT = 17,
+    PW_MULTI_COUNT = 18,
+    PW_DISTANCE = 19,
+    PW_SIDE = 20,
+    PW_ANGLE = 21,
+    PW_SCALE_X = 22,
+    PW_SCALE_Y = 23,
+    PW_CENTRE_X = 24,
+    PW_CENTRE_Y = 25,
+    PW_TACK_COUNT_START = 26,
+    PW_TACK_COUNT_END = 27,
+    PW_TACK_COUNT_OVERLAP = 28,
+    PW_TACK_MODE_START = 29,
+    PW_TACK_MODE_END = 30,
+    PW_TACK_MODE_OVERLAP = 31,
+    PW_RECORD_COUNT = 32,
+    PW_UNUSED_33 = 33,
+    PW_VALUE = 34,
+    PW_ADD_MODE = 35,
+    PW_COMPENSATE = 36,
+    PW_NEW_FLAGS = 37,
+    PW_NEW_KIND = 38,
+    PW_WORDS = 39
+};
+
+/* ---- capacities and limits ---------------------------------------------- */
+#define LIM_STITCHES 20000
+#define LIM_ELEMENTS 5000
+#define LIM_POINTS 301
+#define LIM_STEPS 4096
+#define LIM_BYTE_STITCHES 8000
+#define MAX_STITCH_DEFAULT 200
+#define MAX_FEED_STEP 120
+#define AREA_LIMIT_DEFAULT 1010
+#define CLOSE_TOLERANCE 5
+
+/* Sizes of the host buffers, in bytes. */
+#define STITCH_BUFFER_BYTES (LIM_STITCHES * 6)
+#define TAG_BUFFER_BYTES (LIM_STITCHES * 2)
+#define ELEMENT_BUFFER_BYTES ((LIM_ELEMENTS + 1) * 8)
+#define POINT_BUFFER_BYTES (LIM_POINTS * 4)
+#define PARAM_BUFFER_BYTES (PW_WORDS * 2)
+
+/* ---- stitch codes ------------------------------------------------------- */
+#define SC_CODE_MASK 0x1F
+#define SC_SPEED_MASK 0x60
+#define SC_STITCH 1
+#define SC_SEAM_END 2
+#define SC_FEED 3
+#define SC_RETURN_MARK 6
+#define SC_FEED_END 27
+#define SC_END_ALT 30
+#define SC_END 31
+
+/* ---- element records ---------------------------------------------------- */
+#define EK_CODE 0x01
+#define EK_POINT_BIT 0x80
+#define EK_SEWN_BIT 0x40
+#define EK_KIND_MASK 0x3C
+#define EK_ZIGZAG_BIT 0x02
+#define EK_FREE_STITCH 4
+#define EK_LINE 8
+#define EK_CIRCLE 12
+#define EK_ARC 16
+#define EK_SPLINE 20
+#define EK_POLYLINE 24
+#define EK_POLYLINE_EVEN 28
+
+#define EA_SEWN_LINK 0x80
+#define EA_MASK 0x78
+#define EA_NONE 0
+#define EA_MULTI_SAME 8
+#define EA_MULTI_BACK 16
+#define EA_OFFSET 24
+#define EA_MARK_MASK 0x07
+#define EA_MARK_LAST 0
+#define EA_MARK_NEXT 1
+#define EA_MARK_CORNER 2
+
+/* Parameter records: byte 0 = 1, byte 1 = one of these. */
+#define FC_PARAMS 0x20
+#define FC_TACK_START 0x24
+#define FC_TACK_END 0x25
+#define FC_OVERLAP 0x26
+#define FC_VALUE 0x2A
+
+/* Generator flags handed to the stitch generators. */
+#define GF_SEWN_LINK 0x01
+#define GF_FEED 0x02
+#define GF_OVERLAP 0x04
+#define GF_TACK 0x08
+#define GF_ZIGZAG 0x10
+#define GF_OFFSET 0x20
+#define GF_MULTI_SAME 0x40
+#define GF_MULTI_BACK 0x80
+
+/* Tag bits. */
+#define TAG_ELEMENT_MASK 0x3FFF
+#define TAG_START_TACK 0x4000
+#define TAG_END_TACK 0x8000
+
+/* Link-table values. */
+#define LINK_FREE 0x0000
+#define LINK_END 0xFFFF
+#define LINK_UNLINKED 0xFFFE
+
+/* ---- internal status codes (negative) ----------------------------------- */
+#define ST_OK 0
+#define ST_FAIL (-1)
+#define ST_NO_GENERATOR (-30)
+#define ST_CORRUPT (-31)
+#define ST_NOT_FOUND (-32)
+#define ST_ELEMENTS_FULL (-33)
+#define ST_STITCHES_FULL (-34)
+#define ST_OUT_OF_AREA (-35)
+#define ST_BAD_DIRECTION (-36)
+#define ST_STEPS_FULL (-37)
+#define ST_COORD_RANGE (-38)
+#define ST_CURVE_STEPS (-39)
+#define ST_SHORT_SECTION (-42)
+#define ST_POINTS_FULL (-44)
+#define ST_FLOAT_RANGE (-46)
+#define ST_PITCH_FIT (-47)
+#define ST_PITCH_LOW (-52)
+#define ST_TOO_LONG (-55)
+#define ST_MARK_EXISTS (-56)
+#define ST_NOT_AFTER_STITCH (-58)
+#define ST_REPEATED (-59)
+#define ST_MARK_NOT_AFTER_FEED (-60)
+#define ST_END_NOT_ALLOWED (-61)
+#define ST_ARC_POINTS (-62)
+#define ST_OVERLAP_OPEN (-63)
+#define ST_SEAM_END_AFTER_20 (-64)
+#define ST_20_BEFORE_SEAM_END (-65)
+#define ST_ZIGZAG_CHORD (-67)
+#define ST_CONT_MISMATCH (-70)
+#define ST_ARC_OFFSET (-71)
+#define ST_CONVERT (-72)
+#define ST_ISO_NONE (-80)
+#define ST_ISO_CODE_IN_CHAIN (-81)
+#define ST_ISO_LINE_PAIR (-82)
+#define ST_ISO_LINE_PAIR_LAST (-83)
+#define ST_ISO_LINE_CUT (-84)
+#define ST_ISO_ZIGZAG (-85)
+#define ST_ISO_EXPLODED (-86)
+
+/* ---- API codes (positive results of the exports) ------------------------ */
+#define API_OK 0
+#define API_FAILED 51
+#define API_ABOVE_RANGE 52
+#define API_BELOW_RANGE 53
+#define API_STITCHES_FULL 55
+#define API_ELEMENTS_FULL 56
+#define API_OUT_OF_AREA 57
+#define API_PITCH_LOW 58
+#define API_TOO_LONG 59
+#define API_MARK_EXISTS 60
+#define API_CURVE_STEPS 64
+#define API_STITCH_MODE 66
+#define API_FLOAT_RANGE 67
+#define API_BAD_DIRECTION 70
+#define API_NOT_AFTER_STITCH 72
+#define API_REPEATED 73
+#define API_MARK_NOT_AFTER_FEED 74
+#define API_END_NOT_ALLOWED 75
+#define API_ARC_POINTS 76
+#define API_OVERLAP_OPEN 77
+#define API_B_PITCH 80
+#define API_STEPS_FULL 82
+#define API_SEAM_END_AFTER_20 83
+#define API_20_BEFORE_SEAM_END 84
+#define API_ZIGZAG_CHORD 87
+#define API_CONT_MISMATCH 89
+#define API_ARC_OFFSET 90
+#define API_VALUE_RANGE 98
+#define API_POINTS_FULL 108
+#define API_RANGE_ORDER 122
+#define API_NO_MOVE 123
+#define API_NOT_STITCH 124
+#define API_NOT_NEEDLE_DROP 125
+#define API_NO_DROP_BEFORE 126
+#define API_CURSOR_RANGE 127
+#define API_NOT_CODE 128
+#define API_NO_STITCH 130
+#define API_NO_DROP_AFTER 131
+#define API_NO_OFFSET 140
+#define API_NO_MULTI 141
+#define API_FREE_STITCH 144
+#define API_TACK_START_FREE 145
+#define API_TACK_END_FREE 146
+#define API_CONVERT 232
+#define API_FILE_OPEN 1000
+#define API_FILE_READ 1002
+#define API_FILE_WRITE 1003
+#define API_FILE_EMPTY 1004
+#define API_B_RUN 2000
+#define API_B_ZZ_KIND 2001
+#define API_B_ZZ_WIDTH 2002
+#define API_B_TACK 2004
+#define API_B_KIND28 2005
+
+/* ---- exports ------------------------------------------------------------ */
+
+/* Byte copy; overlapping ranges behave as memmove.  Returns 0. */
+VRN_EXPORT int16_t VRN_CALL pgx_memcpy(void* dst, const void* src, uint32_t n);
+
+/* Sample pair: returns 42; the variable is 0 at load and never touched. */
+VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
+VRN_EXPORT extern int32_t nVexa2;
+
+#ifdef __cplusplus
+}
+#endif
+
+/* ---- layout checks ------------------------------------------------------ */
+#ifdef __cplusplus
+static_assert(sizeof(stitch_record) == 6, "stitch_record is 6 bytes");
+static_assert(sizeof(element_record) == 8, "element_record is 8 bytes");
+static_assert(sizeof(point_entry) == 4, "point_entry is 4 bytes");
+static_assert(sizeof(stitch_tag) == 2, "stitch_tag is 2 bytes");
+static_assert(offsetof(stitch_record, dx) == 2 && offsetof(stitch_record, dy) == 4, "stitch_record layout");
+static_assert(offsetof(element_record, pitch) == 3 && offsetof(element_record, dx) == 4, "element_record layout");
+#else
+_Static_assert(sizeof(stitch_record) == 6, "stitch_record is 6 bytes");
+_Static_assert(sizeof(element_record) == 8, "element_record is 8 bytes");
+_Static_assert(sizeof(point_entry) == 4, "point_entry is 4 bytes");
+_Static_assert(sizeof(stitch_tag) == 2, "stitch_tag is 2 bytes");
+#endif
+
+#endif /* VRN32_G2_H */
