@@ -299,6 +299,15 @@ enum param_word {
 /* Byte copy; overlapping ranges behave as memmove.  Returns 0. */
 VRN_EXPORT int16_t VRN_CALL pgx_memcpy(void* dst, const void* src, uint32_t n);
 
+/* The element slot that produced a stitch (0 when none), or the API code of
+ * a failed entry. */
+VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* elements, void* points, void* params,
+                                         uint16_t stitch);
+/* The stitch range an element produced: 0 and *first, *last; -1 when it has
+ * none; or the API code of a failed entry. */
+VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
+                                         uint16_t element, uint16_t* first, uint16_t* last);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

@@ -34,8 +34,9 @@ int16_t stitch_first_sewing_index();
 
 // Reached by no export.
 uint16_t* stitch_word_import_ptr(uint16_t* p);
-int16_t stitch_write_to(uint8_t* table, int16_t i, int8_t code, uint16_t a, uint16_t b);
-int16_t stitch_write_to_w(uint8_t* table, uint16_t i, uint8_t code, uint16_t a, uint16_t b);
+// Other tables are bounded by their own record count (table_count).
+int16_t stitch_write_to(uint8_t* table, int16_t table_count, int16_t i, int8_t code, uint16_t a, uint16_t b);
+int16_t stitch_write_to_w(uint8_t* table, int16_t table_count, uint16_t i, uint8_t code, uint16_t a, uint16_t b);
 int16_t stitch_read_from_plain(int16_t i, const uint8_t* table, int16_t table_count, uint8_t* code, uint16_t* a,
                                uint16_t* b);
 int16_t backup_stitch_read(int16_t i, uint8_t* code, uint16_t* a, uint16_t* b);

@@ -1,0 +1,570 @@
+// curve.cpp -- steps along curves: a polyline cut by circles of radius pitch
+// about the last stitch point, the even-pitch search over such cuts, the
+// stepping of a point round a circle, and the zigzag of a whole step table
+// together with the tags that tie its sub-steps to the element records.
+//
+// Invariant: every loop is bounded by the table it writes (4096 steps, 301
+// points, 20000 stitches) or by the list length, and the tag re-alignment
+// reads the point list only at entries base .. base+c-1 with that range
+// inside the fill count; a vertex counter it cannot trust gives -1.
+#include "generate/curve.h"
+
+#include <cmath>
+
+#include "frame/host.h"
+#include "generate/geo_base.h"
+#include "generate/pitch.h"
+#include "generate/transform.h"
+#include "pattern/link.h"
+#include "pattern/nav.h"
+#include "pattern/records.h"
+#include "pattern/tags.h"
+
+uint16_t zigzag_tag_scratch[4096];
+
+static const int32_t SEGMENT_ROUNDS = 20000;  // points sought on one segment
+static const int32_t ZIGZAG2_LIMIT = 2048;    // steps of the two-sub-step zigzag
+static const int32_t ZIGZAG4_LIMIT = 1024;    // steps of the four-sub-step zigzag
+static const double PITCH_STEP = 0.01;        // walk of the even-pitch search
+static const int32_t FIT_COUNT_LIMIT = 65536; // stitches the search may count
+
+// Truncation toward zero to 16 bits with wrap-around, defined for any double.
+static int16_t trunc16(double v) {
+    if (std::isnan(v)) return 0;
+    double t = std::trunc(v);
+    if (t > -9.0e18 && t < 9.0e18) return (int16_t)(uint16_t)(uint64_t)(int64_t)t;
+    return (int16_t)(int64_t)std::fmod(t, 65536.0);
+}
+
+static int16_t wrap16(int32_t v) { return (int16_t)(uint16_t)(uint32_t)v; }
+
+static int16_t point_count_limit() {
+    int n = pw(PW_POINT_COUNT);
+    return (int16_t)(n > LIM_POINTS ? LIM_POINTS : n);
+}
+
+// ---------------------------------------------------------------------------
+// Circle against segment
+
+double geo_sqrt(float v) { return std::sqrt((double)v); }
+
+static bool in_box(double x, double y, int lo_x, int hi_x, int lo_y, int hi_y) {
+    uint16_t rx, ry;
+    geo_round(x, &rx);
+    geo_round(y, &ry);
+    int ix = (int16_t)rx, iy = (int16_t)ry;
+    return ix >= lo_x && ix <= hi_x && iy >= lo_y && iy <= hi_y;
+}
+
+int16_t geo_circle_segment_point(double r, geo_point centre, geo_point p0, geo_point p1, int16_t first,
+                                 geo_point* out) {
+    // 64-bit integers: the products of two 16-bit differences exceed 32 bits.
+    const int64_t ex = (int64_t)p1.x - p0.x, ey = (int64_t)p1.y - p0.y;
+    const int64_t a = ey, b = -ex;
+    const int64_t c0 = (int64_t)p0.y * ex - (int64_t)p0.x * ey;
+    const int64_t n = a * a + b * b;
+    if (n == 0) return -1;
+    const int64_t d = a * centre.x + b * centre.y + c0;
+    const double disc = (double)n * (r * r) - (double)d * (double)d;
+    if (disc < 0) return -1;
+
+    geo_point from = first == 1 ? centre : p0;
+    const int lo_x = from.x < p1.x ? from.x : p1.x, hi_x = from.x < p1.x ? p1.x : from.x;
+    const int lo_y = from.y < p1.y ? from.y : p1.y, hi_y = from.y < p1.y ? p1.y : from.y;
+
+    const double nd = (double)n;
+    const double fx = centre.x - (double)a * (double)d / nd;
+    const double fy = centre.y - (double)b * (double)d / nd;
+    double qx, qy;
+    if (disc > 0) {
+        const double s = geo_sqrt((float)disc);
+        const double q1x = fx - (double)b / nd * s, q1y = fy + (double)a / nd * s;
+        const double q2x = fx + (double)b / nd * s, q2y = fy - (double)a / nd * s;
+        if (in_box(q2x, q2y, lo_x, hi_x, lo_y, hi_y)) {
+            qx = q2x;
+            qy = q2y;
+        } else if (in_box(q1x, q1y, lo_x, hi_x, lo_y, hi_y)) {
+            qx = q1x;
+            qy = q1y;
+        } else {
+            return -1;
+        }
+    } else {
+        if (!in_box(fx, fy, lo_x, hi_x, lo_y, hi_y)) return -1;
+        qx = fx;
+        qy = fy;
+    }
+    *out = {trunc16(qx), trunc16(qy)};
+    return ST_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Division of a polyline at constant chord length
+
+// Writes the stamped tag when stamping; advances *at for a new stitch.
+static int16_t stamp_tag(int16_t stamp, uint16_t* at, uint16_t tag, bool advance) {
+    if (stamp != 1) return ST_OK;
+    int16_t r = tag_put((int16_t)(advance ? *at : *at - 1), tag);
+    if (r != ST_OK) return r;
+    if (advance) *at = (uint16_t)(*at + 1);
+    return ST_OK;
+}
+
+// The points of one segment p0..p1, from the last stitch point *last on.
+static int16_t divide_segment(double pitch, geo_point p0, geo_point p1, int16_t stamp, uint16_t* at,
+                              uint16_t tag, geo_point* last, double* length, int16_t* count) {
+    int16_t first = 0;
+    for (int32_t round = 0; round < SEGMENT_ROUNDS; ++round) {
+        geo_point q;
+        if (geo_circle_segment_point(pitch, *last, p0, p1, first, &q) != ST_OK) return ST_OK;
+        first = 1;
+        if (*count >= LIM_STEPS) return ST_STEPS_FULL;
+        step_entry e = {wrap16(q.x - last->x), wrap16(q.y - last->y)};
+        step_table[*count] = e;
+        int16_t r = stamp_tag(stamp, at, tag, true);
+        if (r != ST_OK) return r;
+        *length += geo_hypot(e.dx, e.dy);
+        *last = q;
+        *count = (int16_t)(*count + 1);
+    }
+    return ST_STEPS_FULL;
+}
+
+int16_t step_divide_polyline(double pitch, int16_t n, int16_t stamp, int16_t marks, uint16_t* at,
+                             double* length, int16_t* count) {
+    if (n > LIM_POINTS) n = LIM_POINTS;
+    *count = 0;
+    double sum = 0;
+    geo_point last = {0, 0}, vertex = {0, 0};
+    uint16_t tag = tag_current();
+    const bool follow = stamp == 1 && marks == 1;
+    for (int k = 1; k < n; ++k) {
+        geo_point next = {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
+        int16_t r = divide_segment(pitch, vertex, next, stamp, at, tag, &last, &sum, count);
+        if (r != ST_OK) {
+            *length = sum;
+            return r;
+        }
+        vertex = next;
+        if (follow) {
+            tag_current_next();
+            tag = tag_current();
+        }
+    }
+    // The tag ran one segment ahead: the remainder belongs to the last one,
+    // and so does the element after this polyline, remainder or not.
+    if (follow && n > 1) {
+        tag_current_prev();
+        tag = tag_current();
+    }
+    step_entry rest = {wrap16(vertex.x - last.x), wrap16(vertex.y - last.y)};
+    if (rest.dx != 0 || rest.dy != 0) {
+        if (*count >= LIM_STEPS) {
+            *length = sum;
+            return ST_STEPS_FULL;
+        }
+        const double rest_len = geo_hypot(rest.dx, rest.dy);
+        int16_t r;
+        if (*count > 0 && rest_len < pitch / 2) {
+            step_entry& e = step_table[*count - 1];
+            e = {wrap16(e.dx + rest.dx), wrap16(e.dy + rest.dy)};
+            r = stamp_tag(stamp, at, tag, false);
+        } else {
+            step_table[*count] = rest;
+            *count = (int16_t)(*count + 1);
+            r = stamp_tag(stamp, at, tag, true);
+        }
+        if (r != ST_OK) {
+            *length = sum;
+            return r;
+        }
+        sum += rest_len;
+    }
+    *length = sum;
+    return ST_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Even pitch
+
+int16_t step_fit_pitch(int16_t pitch, uint16_t n, uint16_t at, double* p, double tol, double range,
+                       int16_t tries) {
+    double trial = *p, start = *p;
+    bool upward = true;
+    bool accepted = false;
+    for (int t = 0; t < tries; ++t) {
+        double length;
+        int16_t count;
+        uint16_t scratch_at = at;
+        int16_t r = step_divide_polyline(trial, (int16_t)n, 0, 0, &scratch_at, &length, &count);
+        if (r != ST_OK) return r;
+        if (count <= 0) {  // nothing to divide: the nominal pitch stands
+            *p = pitch;
+            return ST_OK;
+        }
+        if (t == 0) {
+            const double q = length / pitch + 0.7;  // a pitch of 0 gives no count to trust
+            int32_t k = q >= 1 && q < FIT_COUNT_LIMIT ? (int32_t)q : (q >= FIT_COUNT_LIMIT ? FIT_COUNT_LIMIT : 1);
+            trial = length / k;
+            while (trial > max_stitch_length && k < FIT_COUNT_LIMIT) trial = length / ++k;
+            start = trial;
+            continue;
+        }
+        const step_entry& e = step_table[count - 1];
+        const double last = geo_hypot(e.dx, e.dy);
+        if (last <= max_stitch_length && std::fabs(last - trial) <= tol) {
+            accepted = true;
+            break;
+        }
+        if (upward) {
+            trial += PITCH_STEP;
+            if (trial >= pitch + range || trial > max_stitch_length) {
+                trial = start - PITCH_STEP;
+                upward = false;
+            }
+        } else {
+            trial -= PITCH_STEP;
+            if (trial < pitch - range) return ST_PITCH_FIT;
+        }
+        if (trial < 1.0) return ST_PITCH_FIT;
+    }
+    if (!accepted) return ST_PITCH_FIT;
+    *p = trial;
+    return ST_OK;
+}
+
+int16_t gen_polyline_even_pass(int16_t flags, uint16_t code_minus_1, int16_t pitch, uint16_t n, uint16_t at,
+                               int16_t width, int16_t zigzag_kind, int16_t marks) {
+    double p = pitch;
+    if (step_fit_pitch(pitch, n, at, &p, 1.5, 2.0, 1000) != ST_OK) {
+        p = pitch;
+        step_fit_pitch(pitch, n, at, &p, 3.0, 2.0, 1000);  // failing, p stays nominal
+    }
+    const uint16_t first_tag = tag_current();
+    tag_set_current(first_tag);
+    uint16_t stamp_at = at;
+    double length;
+    int16_t count;
+    int16_t r = step_divide_polyline(p, (int16_t)n, 1, marks, &stamp_at, &length, &count);
+    if (r != ST_OK) return r;
+    if (flags & GF_ZIGZAG) {
+        if (zigzag_kind == 2 || zigzag_kind == 3)
+            r = step_zigzag_all_double((int16_t)at, 1, width, &count, first_tag);
+        else
+            r = step_zigzag_all((int16_t)at, 1, width, &count, first_tag);
+        if (r < 0) return r;
+    }
+    tagging_flags |= TAGGING_SUSPENDED;
+    r = step_write_stitches(at, count, (int8_t)code_minus_1);
+    tagging_flags &= (uint8_t)~TAGGING_SUSPENDED;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Stepping round a circle
+
+// One rotation step: x' and y' of p about (cx, cy), sense +1 or -1.
+static void rotate_step(double* x, double* y, double cx, double cy, double s, double c, int sense) {
+    const double ux = *x - cx, uy = *y - cy;
+    if (sense > 0) {
+        *x = (ux * c + cx) - uy * s;
+        *y = (ux * s + cy) + uy * c;
+    } else {
+        *x = (ux * c + cx) + uy * s;
+        *y = (cy - ux * s) + uy * c;
+    }
+}
+
+static int16_t steps_rotate(int sense, int16_t n, double cx, double cy, double angle, int16_t x0, int16_t y0,
+                            int16_t x1, int16_t y1) {
+    if (n >= LIM_STEPS) return ST_STEPS_FULL;
+    if (n < 1) return 0;  // no last step to end on the end point
+    const double s = std::sin(angle), c = std::cos(angle);
+    double x = x0, y = y0;
+    int32_t sum_x = 0, sum_y = 0;
+    for (int i = 0; i < n - 1; ++i) {
+        double nx = x, ny = y;
+        rotate_step(&nx, &ny, cx, cy, s, c, sense);
+        step_entry e = {wrap16(trunc16(nx) - trunc16(x)), wrap16(trunc16(ny) - trunc16(y))};
+        step_table[i] = e;
+        sum_x += e.dx;
+        sum_y += e.dy;
+        x = nx;
+        y = ny;
+    }
+    step_table[n - 1] = {wrap16(x1 - (x0 + sum_x)), wrap16(y1 - (y0 + sum_y))};
+    return n;
+}
+
+int16_t arc_steps_rotate_pos(int16_t n, double cx, double cy, double angle, int16_t x0, int16_t y0, int16_t x1,
+                             int16_t y1) {
+    return steps_rotate(+1, n, cx, cy, angle, x0, y0, x1, y1);
+}
+
+int16_t arc_steps_rotate_neg(int16_t n, double cx, double cy, double angle, int16_t x0, int16_t y0, int16_t x1,
+                             int16_t y1) {
+    return steps_rotate(-1, n, cx, cy, angle, x0, y0, x1, y1);
+}
+
+// ---------------------------------------------------------------------------
+// Zigzag of a step table: geometry
+
+int16_t geo_value_between(int16_t a, int16_t b, int16_t x) {
+    if (a < b) return (a <= x && x < b) ? 1 : 0;
+    if (a > b) return (b < x && x <= a) ? 1 : 0;
+    return 0;
+}
+
+// The side-point split of one move h (dx, dy as doubles) by k: the step out
+// to the side point and the step back, b = whole - a.  A zero move has no
+// direction: k is 0 there and both parts are zero.
+static float side_factor(double width, float hx, float hy) {
+    const float len = (float)geo_hypot_f(hx, hy);
+    if (len == 0) return 0;
+    return (float)(width / len);
+}
+
+static step_entry side_out(double hx, double hy, float k) {
+    return {trunc16(hx / 2 + hy * k), trunc16(hy / 2 - hx * k)};
+}
+
+static geo_point add(geo_point p, int dx, int dy) { return {wrap16(p.x + dx), wrap16(p.y + dy)}; }
+
+// ---------------------------------------------------------------------------
+// Zigzag of a step table: tags
+
+static uint16_t tag_of(int i) { return (uint16_t)tag_get((int16_t)i); }
+
+// A record's head: the bytes every record of one element shares.
+static bool read_head(int slot, uint8_t head[4]) {
+    uint8_t rec[8];
+    if (rec_read((int16_t)slot, rec) != ST_OK) return false;
+    head[0] = rec[0];
+    head[1] = (uint8_t)(rec[1] & 0xF8);
+    head[2] = rec[2];
+    head[3] = rec[3];
+    return (rec[0] & EK_POINT_BIT) != 0;
+}
+
+// c: the records of e's point chain passed on the way from first_tag to e
+// (e counted, first_tag not).  -1 for a broken chain or a c that would sum
+// point-list entries outside base .. fill count - 1.
+static int16_t vertex_counter(uint16_t first_tag, uint16_t e, int16_t base, int16_t* c) {
+    uint8_t head[4], other[4];
+    if (!read_head(e, head)) return ST_FAIL;
+    int s = first_tag, passed = 0;
+    for (int steps = 0; steps < element_capacity; ++steps) {
+        int next = link_next((int16_t)s);
+        if (next <= 0) return ST_FAIL;
+        s = next;
+        if (read_head(s, other) && other[0] == head[0] && other[1] == head[1] && other[2] == head[2] &&
+            other[3] == head[3])
+            ++passed;
+        if (s == e) {
+            if (passed < 1 || base < 0 || base + passed > point_count_limit()) return ST_FAIL;
+            *c = (int16_t)passed;
+            return ST_OK;
+        }
+    }
+    return ST_FAIL;
+}
+
+// The vertex where the c-th segment of the run begins, relative to its start.
+static geo_point run_vertex(int16_t base, int16_t c) {
+    geo_point v = {0, 0};
+    for (int k = base; k < base + c; ++k) v = add(v, pt_x(k), pt_y(k));
+    return v;
+}
+
+// The element before e that has stitches; -1 when the list is broken.
+static int16_t previous_element(uint16_t* e) {
+    int16_t p = elem_prev(*e, 1);
+    if (p < 0) return ST_FAIL;
+    *e = (uint16_t)p;
+    elem_prev_with_stitches(e);
+    return ST_OK;
+}
+
+static int16_t put_tags(int first, int last, uint16_t tag) {
+    for (int k = first; k <= last; ++k) {
+        int16_t r = tag_put((int16_t)k, tag);
+        if (r != ST_OK) return r;
+    }
+    return ST_OK;
+}
+
+// The first sub-step m of a step that starts at s and whose side point lies
+// before mid; e is the step's element, p the previous stitch's.  *ended is
+// set when every earlier stitch took the element found.
+static int16_t realign_first_substep(int16_t at, int m, geo_point s, geo_point mid, int16_t base, uint16_t e,
+                                     uint16_t p, uint16_t first_tag, bool* ended) {
+    int16_t c;
+    if (vertex_counter(first_tag, e, base, &c) != ST_OK) return ST_FAIL;
+    for (;;) {
+        geo_point v = run_vertex(base, c);
+        if (geo_value_between(s.x, mid.x, v.x) || geo_value_between(s.y, mid.y, v.y)) return tag_put((int16_t)m, e);
+        if (previous_element(&e) != ST_OK) return ST_FAIL;
+        if (e == 0 || e == first_tag) {
+            *ended = true;
+            return put_tags(at, m, e);
+        }
+        if (p == e || c == 0) return tag_put((int16_t)m, e);  // c = 0: no vertex left to pass
+        --c;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Zigzag of a step table with two sub-steps per step
+
+int16_t step_zigzag_all(int16_t at, int16_t base, int16_t width, int16_t* count, uint16_t first_tag) {
+    const int n = *count;
+    if (n >= ZIGZAG2_LIMIT) return ST_CURVE_STEPS;
+    if (n < 0) return ST_FAIL;
+    int32_t end_x = 0, end_y = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        const step_entry d = step_table[i];
+        end_x += d.dx;
+        end_y += d.dy;
+        const float k = side_factor(width, d.dx, d.dy);
+        const step_entry a = side_out(d.dx, d.dy, k);
+        step_table[2 * i] = a;
+        step_table[2 * i + 1] = {wrap16(d.dx - a.dx), wrap16(d.dy - a.dy)};
+    }
+    if (at + 2 * n >= LIM_STITCHES) return ST_STITCHES_FULL;
+
+    for (int i = n - 1; i >= 0; --i) {
+        const int j = at + i, m = at + 2 * i;
+        const int dx = step_table[2 * i].dx + step_table[2 * i + 1].dx;
+        const int dy = step_table[2 * i].dy + step_table[2 * i + 1].dy;
+        end_x -= dx;
+        end_y -= dy;
+        const geo_point start = {wrap16(end_x), wrap16(end_y)};
+        const geo_point mid = add(start, dx - dx / 2, dy - dy / 2);
+        const uint16_t e = tag_of(j), p = tag_of(j - 1);
+        int16_t r = tag_put((int16_t)(m + 1), e);
+        if (r != ST_OK) return r;
+        if (p == e) {
+            r = tag_put((int16_t)m, e);
+        } else if (e == first_tag) {
+            r = put_tags(at, m, e);
+            if (r == ST_OK) break;  // every earlier stitch is first_tag's
+        } else {
+            bool ended = false;
+            r = realign_first_substep(at, m, start, mid, base, e, p, first_tag, &ended);
+            if (r == ST_OK && ended) break;
+        }
+        if (r != ST_OK) return r;
+    }
+    *count = (int16_t)(2 * n);
+    return ST_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Zigzag of a step table with four sub-steps per step
+
+int16_t step_zigzag_tag_substeps(int16_t at, int16_t i, int16_t k, geo_point from, geo_point to,
+                                 geo_point vertex, uint16_t* tag, uint16_t first_tag) {
+    const int sub = 4 * i + k;
+    zigzag_tag_scratch[sub] = *tag;
+    if (!geo_value_between(from.x, to.x, vertex.x) && !geo_value_between(from.y, to.y, vertex.y)) return 0;
+    if (previous_element(tag) != ST_OK) return ST_FAIL;
+    if (*tag == 0 || *tag == first_tag) {
+        for (int q = 0; q < sub; ++q) zigzag_tag_scratch[q] = *tag;
+        return 1;
+    }
+    if (tag_of(at + i - 1) == *tag) {
+        for (int q = 4 * i; q < sub; ++q) zigzag_tag_scratch[q] = *tag;
+        return 2;
+    }
+    return 0;
+}
+
+// The four sub-step tags of step i, from its four parts along the curve;
+// 1 when the re-alignment ended, 0 when the step is done, or -1.
+static int16_t realign_four(int16_t at, int16_t i, const geo_point part[5], int16_t base, uint16_t e,
+                            uint16_t first_tag) {
+    int16_t c;
+    if (vertex_counter(first_tag, e, base, &c) != ST_OK) return ST_FAIL;
+    for (;;) {
+        const geo_point v = run_vertex(base, c);
+        for (int k = 3; k >= 0; --k) {
+            int16_t r = step_zigzag_tag_substeps(at, i, (int16_t)k, part[k], part[k + 1], v, &e, first_tag);
+            if (r < 0) return r;
+            if (r == 1) return 1;
+            if (r == 2) return 0;
+        }
+        if (c == 0) {  // no vertex before the run's start: keep the element found
+            for (int k = 0; k < 4; ++k) zigzag_tag_scratch[4 * i + k] = e;
+            return 0;
+        }
+        --c;
+    }
+}
+
+static void split_halves(step_entry d, int16_t width, step_entry sub[4]) {
+    const int16_t h = (int16_t)(width / 2);
+    const float h1x = (float)(d.dx / 2.0), h1y = (float)(d.dy / 2.0);
+    const float k1 = side_factor(h, h1x, h1y);
+    sub[0] = side_out(h1x, h1y, k1);
+    sub[1] = {wrap16(trunc16(h1x) - sub[0].dx), wrap16(trunc16(h1y) - sub[0].dy)};
+    const int16_t h2x = wrap16(d.dx - sub[0].dx - sub[1].dx), h2y = wrap16(d.dy - sub[0].dy - sub[1].dy);
+    const float k2 = side_factor(-h, h2x, h2y);
+    sub[2] = side_out(h2x, h2y, k2);
+    sub[3] = {wrap16(h2x - sub[2].dx), wrap16(h2y - sub[2].dy)};
+}
+
+int16_t step_zigzag_all_double(int16_t at, int16_t base, int16_t width, int16_t* count, uint16_t first_tag) {
+    const int n = *count;
+    if (n >= ZIGZAG4_LIMIT) return ST_CURVE_STEPS;
+    if (n < 0) return ST_FAIL;
+    if (n == 0) return ST_OK;  // no step to end the run with: nothing to zigzag
+    int32_t end_x = 0, end_y = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        const step_entry d = step_table[i];
+        end_x += d.dx;
+        end_y += d.dy;
+        split_halves(d, width, &step_table[4 * i]);
+    }
+
+    for (int i = n - 1; i >= 0; --i) {
+        const step_entry* sub = &step_table[4 * i];
+        const int h1x = sub[0].dx + sub[1].dx, h1y = sub[0].dy + sub[1].dy;
+        const int h2x = sub[2].dx + sub[3].dx, h2y = sub[2].dy + sub[3].dy;
+        end_x -= h1x + h2x;
+        end_y -= h1y + h2y;
+        geo_point part[5];
+        part[0] = {wrap16(end_x), wrap16(end_y)};
+        part[1] = add(part[0], h1x / 2, h1y / 2);
+        part[2] = add(part[0], h1x, h1y);
+        part[3] = add(part[2], h2x / 2, h2y / 2);
+        part[4] = add(part[2], h2x, h2y);
+        const uint16_t e = tag_of(at + i), p = tag_of(at + i - 1);
+        if (p == e || e == first_tag) {
+            for (int k = 0; k < 4; ++k) zigzag_tag_scratch[4 * i + k] = e;
+            continue;
+        }
+        int16_t r = realign_four(at, (int16_t)i, part, base, e, first_tag);
+        if (r < 0) return r;
+        if (r == 1) break;
+    }
+    if (at + 2 * n + 1 >= LIM_STITCHES) return ST_STITCHES_FULL;
+
+    // Join the steps into and out of each point on the curve.
+    {
+        const int last = 2 * n;
+        const step_entry tail = step_table[4 * n - 1];
+        int16_t r = tag_put(at, zigzag_tag_scratch[0]);
+        if (r != ST_OK) return r;
+        for (int d = 1; d < last; ++d) {
+            const step_entry x = step_table[2 * d - 1], y = step_table[2 * d];
+            step_table[d] = {wrap16(x.dx + y.dx), wrap16(x.dy + y.dy)};
+            r = tag_put((int16_t)(at + d), zigzag_tag_scratch[2 * d]);
+            if (r != ST_OK) return r;
+        }
+        step_table[last] = tail;
+        r = tag_put((int16_t)(at + last), zigzag_tag_scratch[4 * n - 1]);
+        if (r != ST_OK) return r;
+    }
+    *count = (int16_t)(2 * n + 1);
+    return ST_OK;
+}

@@ -1,0 +1,256 @@
+// link.cpp -- the link table that orders the element records, and every
+// routine that changes the order.
+//
+// next[s] names the slot after s (LINK_END for the last record); slot 0 is
+// the head and never a record slot.  Edits never overwrite a linked record:
+// a changed record goes to a fresh slot and the old slot is marked
+// LINK_UNLINKED, so restoring a saved table undoes an operation.  The table
+// comes from untrusted host data, so every slot is checked against the
+// capacity before it indexes next[] or the element buffer, and every walk
+// along the list stops after element_capacity steps.
+#include "pattern/link.h"
+
+#include <cstring>
+
+#include "frame/host.h"
+#include "pattern/nav.h"
+#include "pattern/records.h"
+
+uint16_t link_table[5000];
+
+static const int kTableSlots = 5000;
+
+// The usable part of the table: element_capacity, clamped to the array.
+static int capacity() {
+    if (element_capacity < 0) return 0;
+    return element_capacity < kTableSlots ? element_capacity : kTableSlots;
+}
+
+static bool in_table(int slot) { return slot >= 0 && slot < capacity(); }
+
+// A link value that may be followed as an index: a record slot, never the
+// head, a free or unlinked mark, or anything beyond the capacity.
+static bool is_record_link(uint16_t v) { return v >= 1 && v < capacity(); }
+
+// The predecessor of a record slot; the head has none (a scan for "next = 0"
+// would find a free slot instead).
+static int prev_of(int slot) {
+    if (slot <= 0 || slot >= capacity()) return -1;
+    return link_find_prev((int16_t)slot, 0);
+}
+
+// The first free slot, never the head.
+static int take_free_slot() {
+    const int cap = capacity();
+    for (int s = 1; s < cap; ++s)
+        if (link_table[s] == LINK_FREE) return s;
+    return -1;
+}
+
+void link_clear() { std::memset(link_table, 0, sizeof link_table); }
+
+int16_t link_next(int16_t slot) {
+    if (slot >= capacity()) return ST_ELEMENTS_FULL;
+    if (slot < 0) return ST_FAIL;
+    return (int16_t)link_table[slot];
+}
+
+int16_t link_set_next(int16_t slot, int16_t v) {
+    if (!in_table(slot)) return ST_ELEMENTS_FULL;
+    // Only the END and UNLINKED marks may be stored as negative values.
+    if (v >= capacity() || v < (int16_t)LINK_UNLINKED) return ST_FAIL;
+    link_table[slot] = (uint16_t)v;
+    return ST_OK;
+}
+
+int16_t link_find_prev(int16_t v, int16_t from) {
+    if (from < 0) return ST_FAIL;
+    const int cap = capacity();
+    for (int s = from; s < cap; ++s)
+        if (link_table[s] == (uint16_t)v) return (int16_t)s;
+    return ST_FAIL;
+}
+
+int16_t link_append_new(int16_t tail) {
+    if (tail < 0) return ST_FAIL;
+    if (tail >= capacity()) return ST_ELEMENTS_FULL;
+    const int fresh = take_free_slot();
+    if (fresh < 0) return ST_ELEMENTS_FULL;
+    link_table[tail] = (uint16_t)fresh;
+    link_table[fresh] = LINK_END;
+    return (int16_t)fresh;
+}
+
+int16_t link_unlink(int16_t slot, uint16_t* prev, uint16_t* next) {
+    if (slot < 0) return ST_FAIL;
+    if (slot >= capacity()) return ST_ELEMENTS_FULL;
+    const int p = prev_of(slot);
+    if (p < 0) return ST_FAIL;
+    const uint16_t successor = link_table[slot];
+    link_table[p] = successor;
+    link_table[slot] = LINK_UNLINKED;
+    *prev = (uint16_t)p;
+    *next = successor;
+    return ST_OK;
+}
+
+int16_t link_insert_after(const uint8_t rec[8], uint16_t after) {
+    if (!in_table(after)) return ST_ELEMENTS_FULL;
+    const int fresh = take_free_slot();
+    if (fresh < 0) return ST_ELEMENTS_FULL;
+    rec_write((int16_t)fresh, rec);
+    link_table[fresh] = link_table[after];
+    link_table[after] = (uint16_t)fresh;
+    return (int16_t)fresh;
+}
+
+int16_t link_delete(uint16_t slot) {
+    if (!in_table(slot)) return ST_FAIL;
+    const uint16_t successor = link_table[slot];
+    if (successor == LINK_FREE || successor == LINK_UNLINKED) return ST_FAIL;
+    const int p = prev_of(slot);
+    if (p < 0) return ST_FAIL;
+    link_table[p] = successor;  // deleting the last record makes p the last
+    link_table[slot] = LINK_UNLINKED;
+    return ST_OK;
+}
+
+int16_t link_replace(const uint8_t rec[8], uint16_t slot) {
+    if (!in_table(slot)) return ST_ELEMENTS_FULL;
+    const int p = prev_of(slot);
+    if (p < 0) return ST_FAIL;
+    const int fresh = take_free_slot();
+    if (fresh < 0) return ST_ELEMENTS_FULL;
+    rec_write((int16_t)fresh, rec);
+    link_table[fresh] = link_table[slot];
+    link_table[p] = (uint16_t)fresh;
+    link_table[slot] = LINK_UNLINKED;
+    return (int16_t)fresh;
+}
+
+int16_t link_append_record(const uint8_t rec[8]) {
+    elem_tail_refresh();
+    const int16_t fresh = link_append_new(list_tail);
+    if (fresh < 0) return fresh;
+    rec_write(fresh, rec);
+    elem_tail_set(fresh);
+    return fresh;
+}
+
+int16_t link_chain_after(uint16_t* pos, const uint8_t rec[8]) {
+    if (!in_table(*pos)) return ST_ELEMENTS_FULL;
+    const int fresh = take_free_slot();
+    if (fresh < 0) return ST_ELEMENTS_FULL;
+    link_table[*pos] = (uint16_t)fresh;
+    link_table[fresh] = LINK_END;
+    rec_write((int16_t)fresh, rec);
+    *pos = (uint16_t)fresh;
+    return ST_OK;
+}
+
+// Taking the fresh slot before anything is unlinked means a full table
+// leaves the list exactly as it was.
+int16_t link_reslot_marker(uint16_t* slot, int8_t marker) {
+    uint8_t rec[8];
+    const int16_t read = rec_read((int16_t)*slot, rec);
+    if (read != ST_OK) return read;
+    rec[1] = (uint8_t)((rec[1] & ~EA_MARK_MASK) | ((uint8_t)marker & EA_MARK_MASK));
+    const int16_t fresh = link_replace(rec, *slot);
+    if (fresh < 0) return fresh;
+    *slot = (uint16_t)fresh;
+    return ST_OK;
+}
+
+int16_t rec_set_marker(uint16_t slot, int8_t marker) {
+    uint8_t rec[8];
+    const int16_t read = rec_read((int16_t)slot, rec);
+    if (read != ST_OK) return read;
+    rec[1] = (uint8_t)((rec[1] & ~EA_MARK_MASK) | ((uint8_t)marker & EA_MARK_MASK));
+    return rec_write((int16_t)slot, rec);
+}
+
+void link_free_unlinked() {
+    for (uint16_t& v : link_table)
+        if (v == LINK_UNLINKED) v = LINK_FREE;
+}
+
+int16_t link_is_sequential() {
+    const int cap = capacity();
+    bool in_order = true;
+    int s = 0;
+    for (int steps = 0; steps < cap; ++steps) {
+        const uint16_t n = link_table[s];
+        if (n == LINK_END) return in_order ? ST_OK : ST_FAIL;
+        if (!is_record_link(n)) return ST_CORRUPT;
+        if (n != s + 1) in_order = false;
+        s = n;
+    }
+    return ST_CORRUPT;  // no end within the capacity: a cycle
+}
+
+// Counts the records after the head, or ST_CORRUPT on a broken list.
+static int count_records() {
+    const int cap = capacity();
+    if (cap == 0) return ST_CORRUPT;
+    int s = 0;
+    for (int count = 0; count < cap; ++count) {
+        const uint16_t n = link_table[s];
+        if (n == LINK_END) return count;
+        if (!is_record_link(n)) return ST_CORRUPT;
+        s = n;
+    }
+    return ST_CORRUPT;
+}
+
+int16_t link_serialise(uint8_t* out, int32_t out_bytes) {
+    const int count = count_records();
+    if (count < 0) return (int16_t)count;
+    if (out_bytes < 8 * (int32_t)(count + 1)) return ST_ELEMENTS_FULL;
+    std::memset(out, 0, 8);
+    int s = 0;
+    for (int i = 1; i <= count; ++i) {
+        s = link_table[s];
+        rec_read((int16_t)s, out + 8 * i);
+    }
+    return (int16_t)count;
+}
+
+// ---- reached by no export ---------------------------------------------------
+
+int16_t link_cut_after(uint16_t slot) {
+    if (!in_table(slot)) return ST_ELEMENTS_FULL;
+    int16_t status = ST_OK;
+    uint16_t n = link_table[slot];
+    for (int steps = 0; n != LINK_END; ++steps) {
+        if (!is_record_link(n) || steps >= capacity()) {
+            status = ST_CORRUPT;
+            break;
+        }
+        const uint16_t after = link_table[n];
+        link_table[n] = LINK_FREE;
+        n = after;
+    }
+    link_table[slot] = LINK_END;
+    list_tail = (int16_t)slot;
+    element_cursor = (int16_t)slot;
+    return status;
+}
+
+void link_reset() {
+    link_clear();
+    link_table[0] = LINK_END;
+    list_tail = 0;
+    element_cursor = 0;
+}
+
+void link_reset_all() {
+    link_reset();
+    rec_clear_all();
+}
+
+void link_free_slot(uint16_t slot, uint16_t next, uint8_t fill) {
+    if (!in_table(slot)) return;
+    link_table[slot] = next;
+    const uint8_t rec[8] = {fill, fill, fill, fill, fill, fill, fill, fill};
+    rec_write((int16_t)slot, rec);
+}

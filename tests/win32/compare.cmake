@@ -1,0 +1,51 @@
+# compare.cmake -- runs the native host and win_host.exe under Wine and
+# requires the same dump from both.
+#
+# Wine runs in a private prefix inside the build tree, silent, without a
+# display and without the Gecko and Mono installers.
+foreach(var NATIVE WINE EXE PREFIX OUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "compare.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${NATIVE}
+  OUTPUT_FILE ${OUT}/host_native.txt ERROR_VARIABLE native_err RESULT_VARIABLE native_rc)
+if(NOT native_rc EQUAL 0)
+  message(FATAL_ERROR "native host failed (${native_rc}): ${native_err}")
+endif()
+
+set(ENV{WINEPREFIX} ${PREFIX})
+set(ENV{WINEARCH} win32)
+set(ENV{WINEDEBUG} -all)
+set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
+if(NOT DEFINED ENV{HOME})
+  set(ENV{HOME} ${PREFIX}-home)
+endif()
+
+get_filename_component(exe_dir ${EXE} DIRECTORY)
+string(TIMESTAMP started "%s")
+execute_process(COMMAND ${WINE} ${EXE}
+  WORKING_DIRECTORY ${exe_dir}
+  OUTPUT_FILE ${OUT}/host_wine.txt ERROR_VARIABLE wine_err RESULT_VARIABLE wine_rc)
+string(TIMESTAMP finished "%s")
+math(EXPR seconds "${finished} - ${started}")
+message(STATUS "win_host.exe under Wine: ${seconds} s")
+if(NOT wine_rc EQUAL 0)
+  message(FATAL_ERROR "win_host.exe failed under Wine (${wine_rc}): ${wine_err}")
+endif()
+
+file(READ ${OUT}/host_native.txt native_dump)
+file(READ ${OUT}/host_wine.txt wine_dump)
+if(native_dump STREQUAL "")
+  message(FATAL_ERROR "the native host printed nothing")
+endif()
+if(NOT native_dump STREQUAL wine_dump)
+  execute_process(COMMAND diff -u ${OUT}/host_native.txt ${OUT}/host_wine.txt OUTPUT_VARIABLE delta)
+  message(FATAL_ERROR "native and Windows dumps differ:\n${delta}")
+endif()
+string(REGEX MATCHALL "\ncase " cases "\n${native_dump}")
+list(LENGTH cases case_count)
+message(STATUS "${case_count} cases: native and Windows dumps identical")
