@@ -8,7 +8,7 @@
 
 #include "frame/port.h"
 
-extern "C" VRN_EXPORT int16_t VRN_CALL pgx_memcpy(void* dst, const void* src, uint32_t n) {
+extern "C" int16_t VRN_CALL pgx_memcpy(void* dst, const void* src, uint32_t n) {
     port_memcpy(dst, src, n);
     return 0;
 }

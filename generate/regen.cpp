@@ -314,7 +314,7 @@ static int16_t group_ends_after(int16_t s, const uint8_t* current) {
 
 int16_t gen_walk_elements(uint16_t sx, uint16_t sy, uint16_t cx, uint16_t cy, uint16_t angle, uint16_t dir,
                           uint16_t rcx, uint16_t rcy, int16_t mode) {
-    const walk_transform tf = {(int16_t)sx,    (int16_t)sy,  (int16_t)cx,  (int16_t)cy, (int16_t)angle,
+    const walk_transform tf = {(int16_t)sx,  (int16_t)sy,  (int16_t)cx,  (int16_t)cy, (int16_t)angle,
                                (int16_t)dir, (int16_t)rcx, (int16_t)rcy, mode};
     pt_set(0, 0, 0);
     group_reset();
