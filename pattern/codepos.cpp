@@ -1,6 +1,6 @@
 // codepos.cpp -- code positions: while an element is being cut, the slots of
 // its '$' record (before it) and of its ' ', '%', '&' and '*' records (after
-// it), so that the pieces can get copies of them again.
+// it), so that the elements cut from it can carry copies of them again.
 //
 // A scan keeps one running row that only moves forward, so records match in
 // the table's row order; once nothing matches the scan stops.  A slot

@@ -175,7 +175,8 @@ int16_t elem_prev(uint16_t slot, int16_t mode) {
 
 int16_t elem_group_start(uint16_t slot, uint16_t* out) {
     if (slot >= capacity()) return ST_ELEMENTS_FULL;
-    int budget = capacity();
+    // Each record is passed at most twice: back over it, then forward again.
+    int budget = 2 * capacity() + 2;
     int s = slot;
     auto step_back = [&s]() {
         const int p = predecessor(s);
