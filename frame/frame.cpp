@@ -224,14 +224,14 @@ int16_t api_close_chains(int16_t count, uint16_t* unterminated) {
             }
         }
         if (terminated && geo_is_closed(sum_x, sum_y, n) == 0 && (sum_x != 0 || sum_y != 0)) {
+            // Only the move changes: bytes 0..3 stay as the host wrote them,
+            // even bits a re-encoding would drop, so the record still
+            // continues its chain.
             int16_t last = (int16_t)(j - 1);
             uint8_t rec[8];
-            decoded_element d{};
             rec_read(last, rec);
-            rec_decode(rec, &d);
-            d.dx = (int16_t)(d.dx - sum_x);
-            d.dy = (int16_t)(d.dy - sum_y);
-            rec_encode(&d, rec);
+            store_i16(rec + 4, (int16_t)(load_i16(rec + 4) - sum_x));
+            store_i16(rec + 6, (int16_t)(load_i16(rec + 6) - sum_y));
             rec_write(last, rec);
             result = -1;
         }

@@ -45,7 +45,7 @@ Input parse(const uint8_t* data, size_t size) {
     Input in;
     uint8_t head[5] = {0, 0, 0, 0, 0};
     size_t at = size < 5 ? size : 5;
-    std::memcpy(head, data, at);
+    if (at > 0) std::memcpy(head, data, at);
     in.arg = u16_at(head);
     in.fill = head[2];
     in.from_head = (head[3] & 0x08) != 0;
@@ -67,7 +67,7 @@ void lay_out(const Input& in, Host& h) {
     std::memset(h.part[POINTS], 0, Host::size[POINTS]);
     std::memset(h.part[PARAMS], 0, Host::size[PARAMS]);
 
-    std::memcpy(h.part[POINTS], in.points.data(), in.points.size());
+    if (!in.points.empty()) std::memcpy(h.part[POINTS], in.points.data(), in.points.size());
     for (auto [index, value] : in.words) {
         h.part[PARAMS][2 * index] = (uint8_t)value;
         h.part[PARAMS][2 * index + 1] = (uint8_t)(value >> 8);
@@ -161,8 +161,10 @@ static void check_answer(const Host& h, const Input& in, Query q, const Outcome&
         if (in.arg >= stitches) expect(o.result == 0, "owner of a stitch beyond word 0", in.arg, o.result);
         if (o.result > 0) {
             const uint8_t* rec = h.part[ELEMENTS] + 8 * o.result;
+            // The walk takes any record with bit 0 of byte 0 (and not bit 7)
+            // as a code record.
             bool point = (rec[0] & EK_POINT_BIT) != 0;
-            bool function = rec[0] == EK_CODE && (rec[1] & 0xE0) != 0x20;
+            bool function = (rec[0] & EK_CODE) != 0 && (rec[1] & 0xE0) != 0x20;
             expect(point || function, "owner is neither a point nor a function record", o.result, rec[1]);
         }
     } else {

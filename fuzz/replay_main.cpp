@@ -2,6 +2,7 @@
 // named on the command line, and every file inside a named directory, is
 // fed to the target once.  A broken property aborts, so a failing input
 // fails the run; the last line names the count of inputs replayed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

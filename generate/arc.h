@@ -5,8 +5,8 @@
 // writer that runs with it off).
 //
 // Coordinates are relative to the element's start point; angles are radians,
-// counter-clockwise positive with y up.  Every record written here has the
-// code byte code_flags | 1.
+// counter-clockwise positive with y up.  Every record of an arc, circle or
+// zigzag has the code byte code_flags | 1.
 #pragma once
 #include <cstdint>
 

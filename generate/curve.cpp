@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "frame/host.h"
+#include "generate/fconv.h"
 #include "generate/geo_base.h"
 #include "generate/pitch.h"
 #include "generate/transform.h"
@@ -285,7 +286,11 @@ static int16_t steps_rotate(int sense, int16_t n, double cx, double cy, double a
     for (int i = 0; i < n - 1; ++i) {
         double nx = x, ny = y;
         rotate_step(&nx, &ny, cx, cy, s, c, sense);
-        step_entry e = {wrap16(trunc16(nx) - trunc16(x)), wrap16(trunc16(ny) - trunc16(y))};
+        // A point that no integer holds fails the arc, as every arc conversion does.
+        int16_t ix, iy, inx, iny;
+        if (fconv_trunc16(x, &ix) || fconv_trunc16(y, &iy) || fconv_trunc16(nx, &inx) || fconv_trunc16(ny, &iny))
+            return ST_FLOAT_RANGE;
+        step_entry e = {wrap16(inx - ix), wrap16(iny - iy)};
         step_table[i] = e;
         sum_x += e.dx;
         sum_y += e.dy;

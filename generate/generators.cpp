@@ -9,6 +9,8 @@
 #include "generate/geo_base.h"
 #include "generate/pitch.h"
 
+uint8_t value_parked;
+
 // A result above 0 is the next write position; 0 or below is returned.
 static int16_t store_write_position(int16_t next) {
     if (next <= 0) return next;

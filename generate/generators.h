@@ -25,6 +25,8 @@ struct gen_args {
     int16_t n;             // point-list fill, entry 0 included
 };
 
+extern uint8_t value_parked;
+
 // Passed by value: a generator may change its copy (negate a width, say).
 typedef int16_t (*gen_handler)(gen_args a);
 

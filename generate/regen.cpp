@@ -158,6 +158,7 @@ static int16_t walk_transform_move(const walk_transform& tf, int16_t* dx, int16_
 // of marker 0; their moves go into the point list untransformed.
 static int16_t walk_chain(const uint8_t* head, int16_t* s, int32_t* steps) {
     set_fill((int16_t)(fill() + 1));
+    if (fill() > LIM_POINTS) return ST_POINTS_FULL;  // grown over groups that kept their state
     uint8_t rec[8];
     std::memcpy(rec, head, 8);
     while ((rec[1] & EA_MARK_MASK) != 0) {
@@ -182,6 +183,9 @@ static int16_t walk_pair(const uint8_t* head, int16_t* s, int32_t* steps) {
         uint8_t rec[8];
         rec_read(*s, rec);
         if (!same_head(head, rec)) return ST_CONT_MISMATCH;
+        // The fill may have grown over groups whose function record kept
+        // their state; the list ends at its last entry all the same.
+        if (fill() >= LIM_POINTS) return ST_POINTS_FULL;
         pt_set(fill(), load_i16(rec + 4), load_i16(rec + 6));
         set_fill((int16_t)(fill() + 1));
         if ((rec[1] & EA_MARK_MASK) == 0) return 0;
@@ -194,7 +198,7 @@ static void walk_sewn_head(const uint8_t* rec) {
     int kind = rec[0] & EK_KIND_MASK;
     int16_t letter = letter_of_kind(kind);
     if (letter != 0) group.letter = letter;
-    if (kind == EK_SPLINE) corner_marks[fill()] = next_corner(rec);
+    if (kind == EK_SPLINE && fill() < LIM_POINTS) corner_marks[fill()] = next_corner(rec);
     if (group.letter == 'a') return;
     switch (rec[1] & EA_MASK) {
     case EA_MULTI_SAME: group.flags |= GF_MULTI_SAME; break;

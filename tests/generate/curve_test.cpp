@@ -357,6 +357,13 @@ TEST_F(CurveRotate, StepsEndOnTheEndPoint) {
     }
 }
 
+// A centre no integer coordinate can reach fails the arc instead of wrapping.
+TEST_F(CurveRotate, PointsBeyondAnyIntegerFail) {
+    const double far = 1e12, nan = std::nan("");
+    EXPECT_EQ(arc_steps_rotate_pos(4, far, 0, 0.5, 0, 0, 10, 0), ST_FLOAT_RANGE);
+    EXPECT_EQ(arc_steps_rotate_neg(4, 0, nan, 0.5, 0, 0, 10, 0), ST_FLOAT_RANGE);
+}
+
 TEST_F(CurveRotate, CapacityAndCentre) {
     step_table[0] = {7, 7};
     EXPECT_EQ(arc_steps_rotate_pos(4096, 0, 0, 0.001, 1, 0, 1, 0), ST_STEPS_FULL);

@@ -104,6 +104,28 @@ TEST_F(RegenTest, SkippedFullPolylineThenPolyline) {
     EXPECT_NE(gen_rebuild_stitches(), ST_POINTS_FULL);
 }
 
+TEST_F(RegenTest, PointFillKeptOverFunctionGroupsStaysInsideTheList) {
+    // A code record whose byte 1 has high bits does not end a group, so the
+    // element before it generates nothing and its group state goes on,
+    // points included; the fill must end with -44, not past the list.
+    Rec loose_code = {1, 0xC1, 0, 0, 0, 0, 0, 0};
+    std::vector<Rec> circles, splines;
+    for (int k = 0; k < 160; ++k) {
+        circles.push_back(point_rec(0xCC, EA_MARK_NEXT, 0, 20, 30, 40));
+        circles.push_back(point_rec(0xCC, EA_MARK_LAST, 0, 20, 30, -40));
+        circles.push_back(loose_code);
+    }
+    for (int k = 0; k < 310; ++k) {
+        splines.push_back(point_rec(0xD4, EA_MARK_LAST, 0, 20, 30, 40));
+        splines.push_back(loose_code);
+    }
+    for (auto* records : {&circles, &splines}) {
+        records->push_back(end_rec());
+        load(*records);
+        EXPECT_EQ(gen_rebuild_stitches(), ST_POINTS_FULL);
+    }
+}
+
 TEST_F(RegenTest, WalkFailures) {
     std::vector<Rec> poly300, poly301;
     for (int k = 0; k < 300; ++k) poly301.push_back(poly(EA_MARK_NEXT, 10, 0));
