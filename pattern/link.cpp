@@ -55,10 +55,11 @@ int16_t link_next(int16_t slot) {
     return (int16_t)link_table[slot];
 }
 
+// Every negative value passes (END and UNLINKED are -1 and -2); a stray
+// negative status stored here is a broken link, which every walk refuses.
 int16_t link_set_next(int16_t slot, int16_t v) {
     if (!in_table(slot)) return ST_ELEMENTS_FULL;
-    // Only the END and UNLINKED marks may be stored as negative values.
-    if (v >= capacity() || v < (int16_t)LINK_UNLINKED) return ST_FAIL;
+    if (v >= capacity()) return ST_FAIL;
     link_table[slot] = (uint16_t)v;
     return ST_OK;
 }
@@ -115,12 +116,15 @@ int16_t link_delete(uint16_t slot) {
     return ST_OK;
 }
 
+// A full table answers -33 before anything else is looked at; a slot with
+// no predecessor (the head, or one in no list) is refused before rec is
+// written anywhere.
 int16_t link_replace(const uint8_t rec[8], uint16_t slot) {
+    const int fresh = take_free_slot();
+    if (fresh < 0) return ST_ELEMENTS_FULL;
     if (!in_table(slot)) return ST_ELEMENTS_FULL;
     const int p = prev_of(slot);
     if (p < 0) return ST_FAIL;
-    const int fresh = take_free_slot();
-    if (fresh < 0) return ST_ELEMENTS_FULL;
     rec_write((int16_t)fresh, rec);
     link_table[fresh] = link_table[slot];
     link_table[p] = (uint16_t)fresh;

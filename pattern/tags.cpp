@@ -262,8 +262,8 @@ int16_t elem_next_with_stitches(uint16_t* slot) {
 }
 
 // A broken list (a record with no predecessor other than the head, an
-// unreadable slot, or more steps than slots) stops the walk with -1 and
-// answers the head.
+// unreadable slot, or more steps than slots) ends the walk as the head does:
+// *slot := 0.  The walk always answers 0.
 int16_t elem_prev_with_stitches(uint16_t* slot) {
     int s = *slot;
     for (int steps = 0; steps <= element_capacity; ++steps) {
@@ -282,7 +282,7 @@ int16_t elem_prev_with_stitches(uint16_t* slot) {
         s = p;
     }
     *slot = 0;
-    return ST_FAIL;
+    return ST_OK;
 }
 
 // First stitch below word 0 tagged with slot; the limit when there is none.
@@ -314,10 +314,9 @@ int16_t elem_stitch_run_before(uint16_t slot, uint16_t* first, uint16_t* last) {
         if (k < limit || !found) break;
         s = next;
     }
-    if (k < 1) return ST_FAIL;
-    int16_t e = tag_element((int16_t)(k - 1));
-    if (e < 0) return ST_FAIL;
-    return tag_find_run((uint16_t)e, first, last);
+    // With k = 0 the query fails (-32), no stitch names that value, and the
+    // run search answers -1 with *first = *last = 0 like any missing run.
+    return tag_find_run((uint16_t)tag_element((int16_t)(k - 1)), first, last);
 }
 
 int16_t elem_stitch_range(uint16_t slot, uint16_t* first, uint16_t* last) {

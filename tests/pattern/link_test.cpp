@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "list_fixture.h"
 #include "pattern/nav.h"
 #include "pattern/records.h"
 #include "support/attach.h"
@@ -21,11 +22,6 @@ struct Link : ::testing::Test {
     void SetUp() override {
         attach(h);
         link_clear();
-    }
-    // next[0], next[1], ...; every later entry free.
-    void set_links(std::vector<uint16_t> next) {
-        link_clear();
-        std::copy(next.begin(), next.end(), link_table);
     }
     std::vector<uint16_t> links(int n) const { return std::vector<uint16_t>(link_table, link_table + n); }
     // 0 -> 1 -> ... -> 4999 -> end: no slot free.

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "list_fixture.h"
 #include "pattern/link.h"
 #include "pattern/records.h"
 #include "support/attach.h"
@@ -34,27 +35,7 @@ const Bytes kEnd = {1, 31, 0, 0, 0, 0, 0, 0};
 struct Nav : ::testing::Test {
     HostBuffers h;
     void SetUp() override { attach(h); }
-
-    // Records into slots 1..n, linked in slot order.
-    void build(const std::vector<Bytes>& records) {
-        link_clear();
-        for (size_t i = 0; i < records.size(); ++i) {
-            h.set_record((int)i + 1, records[i]);
-            link_table[i] = (uint16_t)(i + 1);
-        }
-        link_table[records.size()] = END;
-    }
-    void set_links(const std::vector<uint16_t>& next) {
-        link_clear();
-        for (size_t i = 0; i < next.size(); ++i) link_table[i] = next[i];
-    }
-    void set_tags(const std::vector<uint16_t>& tags) {
-        for (size_t i = 0; i < tags.size(); ++i) {
-            h.tags[2 * i] = (uint8_t)tags[i];
-            h.tags[2 * i + 1] = (uint8_t)(tags[i] >> 8);
-        }
-        h.set_word(PW_STITCH_COUNT, (uint16_t)tags.size());
-    }
+    void build(const std::vector<Bytes>& records) { link_records(h, records); }
 };
 
 // Slots: 1 '$', 2 line, 3 ' ', 4 '*', 5 feed, 6-7 arc, 8 seam end,
@@ -177,20 +158,20 @@ TEST_F(Nav, OwnerOfEveryStitch) {
     // is tagged with the record before its group, later ones with their
     // starting point, the end stitch with the polyline's last record.
     build({kLine, kTackStart, kPoly1, kPoly1, kPoly0, kEnd});
-    set_tags({0, 1, 1, 3, 4, 4, 5});
+    h.set_tags({0, 1, 1, 3, 4, 4, 5});
     const int16_t owners[] = {1, 3, 3, 3, 3, 3, 6};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(elem_owner_of_stitch((uint16_t)i), owners[i]) << "stitch " << i;
     EXPECT_EQ(elem_owner_of_stitch(7), ST_FAIL);       // at word 0
     EXPECT_EQ(elem_owner_of_stitch(0xFFFF), ST_FAIL);  // negative
-    set_tags({9000});                                   // a tag beyond the table
+    h.set_tags({9000});                                   // a tag beyond the table
     EXPECT_EQ(elem_owner_of_stitch(0), ST_FAIL);
-    set_tags({20});  // a tag naming a free slot
+    h.set_tags({20});  // a tag naming a free slot
     EXPECT_EQ(elem_owner_of_stitch(0), ST_FAIL);
 }
 
 TEST_F(Nav, ChainEndFindsTheLastStitch) {
     build({kLine, kTackStart, kPoly1, kPoly1, kPoly0, kEnd});
-    set_tags({0, 1, 1, 3, 4, 4, 5});
+    h.set_tags({0, 1, 1, 3, 4, 4, 5});
     uint16_t last_slot = 0, last_stitch = 0xEEEE;
     EXPECT_EQ(elem_chain_end(3, &last_slot, &last_stitch), 0);
     EXPECT_EQ(last_slot, 5);
@@ -200,7 +181,7 @@ TEST_F(Nav, ChainEndFindsTheLastStitch) {
 
     // An arc's stitches hang on its first record.
     build({kArcFirst, kArcSecond, kEnd});
-    set_tags({0, 0, 0, 1});
+    h.set_tags({0, 0, 0, 1});
     last_stitch = 0xEEEE;
     EXPECT_EQ(elem_chain_end(1, &last_slot, &last_stitch), 0);
     EXPECT_EQ(last_slot, 2);
@@ -228,7 +209,7 @@ TEST_F(Nav, TackRuns) {
         {{0, 0, 0, 2}, ST_FAIL, 0xEEEE, 0xFFFF, ST_FAIL, 3, 2},
     };
     for (const Case& c : cases) {
-        set_tags(c.tags);
+        h.set_tags(c.tags);
         uint16_t first = 0xEEEE, last = 0xEEEE;
         EXPECT_EQ(elem_start_tack_range(2, &first, &last), c.start_result);
         EXPECT_EQ(first, c.start_first);

@@ -23,17 +23,8 @@ struct StitchTable : ::testing::Test {
     }
     // Lays the records out raw from index 0 and makes word 0 their count.
     void lay(const std::vector<S>& recs) {
-        for (size_t i = 0; i < recs.size(); ++i) put(i, recs[i]);
+        for (size_t i = 0; i < recs.size(); ++i) h.set_stitch((int)i, recs[i]);
         h.set_word(PW_STITCH_COUNT, (uint16_t)recs.size());
-    }
-    void put(size_t i, S s) {
-        uint8_t* p = &h.stitches[6 * i];
-        p[0] = s.code;
-        p[1] = s.value;
-        p[2] = (uint8_t)s.dx;
-        p[3] = (uint8_t)((uint16_t)s.dx >> 8);
-        p[4] = (uint8_t)s.dy;
-        p[5] = (uint8_t)((uint16_t)s.dy >> 8);
     }
     // A table of codes, each record moving (1, 0).
     void lay_codes(const std::vector<uint8_t>& codes) {
@@ -64,7 +55,7 @@ TEST_F(StitchWrite, StoresEachCodeByItsLayout) {
         {31, 0, 0, {31, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        put(0, {0xEE, 0xEE, -1, -1});
+        h.set_stitch(0, {0xEE, 0xEE, -1, -1});
         ASSERT_EQ(stitch_write(0, (int8_t)c.code, c.a, c.b), 0) << int(c.code);
         EXPECT_EQ(h.stitch(0), c.expect) << int(c.code);
     }
@@ -122,7 +113,7 @@ TEST_F(StitchRead, DecodesEachCodeAndLatchesNonZeroValues) {
     };
     for (const Case& c : cases) {
         pending_value = 0;
-        put(3, c.rec);
+        h.set_stitch(3, c.rec);
         uint8_t code = 0, value = 0;
         uint16_t a = 0, b = 0;
         ASSERT_EQ(stitch_read_full(3, &code, &value, &a, &b), 0);
@@ -183,8 +174,8 @@ TEST_F(StitchCopy, RefusesBadBlocksBeforeCopying) {
         {0, 0, -1},       // negative count
         {19995, 0, 10},   // source runs past the capacity
     };
-    put(0, {1, 0, 5, 5});
-    put(19995, {3, 0, 6, 6});
+    h.set_stitch(0, {1, 0, 5, 5});
+    h.set_stitch(19995, {3, 0, 6, 6});
     for (const Case& c : cases) {
         EXPECT_EQ(stitch_copy_block(c.src, c.dst, c.n), ST_FAIL) << c.src << " " << c.dst << " " << c.n;
     }
@@ -294,8 +285,8 @@ TEST_F(StitchScan, FirstSewingIndex) {
 }
 
 TEST_F(StitchTable, ClearTablesZeroesRecordsAndTags) {
-    put(0, {1, 2, 3, 4});
-    put(LIM_STITCHES - 1, {1, 2, 3, 4});
+    h.set_stitch(0, {1, 2, 3, 4});
+    h.set_stitch(LIM_STITCHES - 1, {1, 2, 3, 4});
     h.tags[0] = h.tags[TAG_BUFFER_BYTES - 1] = 0x55;
     stitch_clear_tables();
     EXPECT_EQ(h.stitch(0), (S{0, 0, 0, 0}));

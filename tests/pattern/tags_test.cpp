@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "list_fixture.h"
 #include "pattern/link.h"
 #include "support/attach.h"
 
@@ -18,15 +19,6 @@ struct TagTable : ::testing::Test {
         tagging_flags = TAGGING_ACTIVE;
         tag_set_current(0);
         tag_save(0);
-    }
-    void set_tag(int i, uint16_t v) {
-        h.tags[2 * i] = (uint8_t)v;
-        h.tags[2 * i + 1] = (uint8_t)(v >> 8);
-    }
-    // Tags from index 0 on; word 0 := their count.
-    void lay_tags(const std::vector<uint16_t>& tags) {
-        for (size_t i = 0; i < tags.size(); ++i) set_tag((int)i, tags[i]);
-        h.set_word(PW_STITCH_COUNT, (uint16_t)tags.size());
     }
     std::vector<uint16_t> tags(int first, int n) const {
         std::vector<uint16_t> out;
@@ -50,7 +42,7 @@ TEST_F(TagState, ActiveOnlyWithBitZeroSetAndBitOneClear) {
         tagging_flags = TAGGING_ACTIVE;
         tag_set_current(12);
         tag_save(34);
-        set_tag(3, 0x4005);
+        h.set_tag(3, 0x4005);
         h.set_word(PW_STITCH_COUNT, 10);
         tagging_flags = c.flags;
         tag_set_current(99);
@@ -65,8 +57,8 @@ TEST_F(TagState, ActiveOnlyWithBitZeroSetAndBitOneClear) {
         EXPECT_EQ(h.tag(4), c.active ? 7 : 0);
         // The queries against the stitch count do not look at the state.
         EXPECT_EQ(tag_element(3), 5);
-        set_tag(2, 0);
-        set_tag(4, 0);
+        h.set_tag(2, 0);
+        h.set_tag(4, 0);
     }
 }
 
@@ -86,7 +78,7 @@ TEST_F(TagAccess, IndicesOutsideTheCapacity) {
 }
 
 TEST_F(TagAccess, TackMarks) {
-    set_tag(1, 0x0005);
+    h.set_tag(1, 0x0005);
     ASSERT_EQ(tag_mark_start_tack(1), 0);
     ASSERT_EQ(tag_mark_end_tack(1), 0);
     EXPECT_EQ(h.tag(1), 0xC005);
@@ -97,8 +89,8 @@ TEST_F(TagAccess, TackMarks) {
 }
 
 TEST_F(TagAccess, SetRangeKeepsFlagBits) {
-    set_tag(5, 0x8003);
-    set_tag(6, 0x0003);
+    h.set_tag(5, 0x8003);
+    h.set_tag(6, 0x0003);
     EXPECT_EQ(tag_set_range(7, 5, 4), ST_FAIL);
     EXPECT_EQ(h.tag(5), 0x8003);
     EXPECT_EQ(tag_set_range(7, 5, 5), 0);
@@ -122,10 +114,10 @@ TEST_F(TagAccess, OrRange) {
 }
 
 TEST_F(TagAccess, MoveHandlesOverlapBothWays) {
-    lay_tags({1, 2, 3, 4, 5, 6});
+    h.set_tags({1, 2, 3, 4, 5, 6});
     ASSERT_EQ(tag_move(0, 2, 4), 0);
     EXPECT_EQ(tags(0, 6), (std::vector<uint16_t>{1, 2, 1, 2, 3, 4}));
-    lay_tags({1, 2, 3, 4, 5, 6});
+    h.set_tags({1, 2, 3, 4, 5, 6});
     tagging_flags = 0;
     ASSERT_EQ(tag_move_any(2, 0, 4), 0);
     EXPECT_EQ(tags(0, 6), (std::vector<uint16_t>{3, 4, 5, 6, 5, 6}));
@@ -139,8 +131,8 @@ TEST_F(TagAccess, MoveRefusesRangesOutsideTheBuffer) {
         {0, 0, -1},            {-1, 0, 1},           {19999, 0, 2},  // source
         {0, -1, 1},            {0, 19999, 2},                        // destination
     };
-    set_tag(19999, 9);
-    set_tag(0, 8);
+    h.set_tag(19999, 9);
+    h.set_tag(0, 8);
     for (const Case& c : cases) {
         EXPECT_EQ(tag_move(c.src, c.dst, c.n), ST_FAIL) << c.src << " " << c.dst << " " << c.n;
         EXPECT_EQ(tag_move_any(c.src, c.dst, c.n), ST_FAIL) << c.src << " " << c.dst << " " << c.n;
@@ -152,7 +144,7 @@ TEST_F(TagAccess, MoveRefusesRangesOutsideTheBuffer) {
 }
 
 TEST_F(TagQuery, SplitAndSetFlags) {
-    lay_tags({0xC123, 0x4007, 0x0009});
+    h.set_tags({0xC123, 0x4007, 0x0009});
     EXPECT_EQ(tag_element(0), 0x0123);
     EXPECT_EQ(tag_raw(1), 0x4007);
     EXPECT_EQ(tag_flags(1), 0x4000);
@@ -190,19 +182,19 @@ TEST_F(TagQuery, BoundedByTheStitchCountAndTheBuffer) {
 }
 
 TEST_F(TagQuery, RenameKeepsFlagsAndStopsAtTheStitchCount) {
-    lay_tags({0x0004, 0x8004, 0x0005, 0x4004});
-    set_tag(4, 0x0004);  // beyond word 0
+    h.set_tags({0x0004, 0x8004, 0x0005, 0x4004});
+    h.set_tag(4, 0x0004);  // beyond word 0
     ASSERT_EQ(tag_rename(4, 9), 0);
     EXPECT_EQ(tags(0, 5), (std::vector<uint16_t>{0x0009, 0x8009, 0x0005, 0x4009, 0x0004}));
     // A host count beyond the buffer: the last tag is renamed, nothing past it.
-    set_tag(LIM_STITCHES - 1, 0x0009);
+    h.set_tag(LIM_STITCHES - 1, 0x0009);
     h.set_word(PW_STITCH_COUNT, 30000);
     ASSERT_EQ(tag_rename(9, 2), 0);
     EXPECT_EQ(h.tag(LIM_STITCHES - 1), 0x0002);
 }
 
 TEST_F(TagRun, FindRunGivesTheFirstRunOnly) {
-    lay_tags({3, 0x4005, 5, 0x8005, 3, 5, 5});
+    h.set_tags({3, 0x4005, 5, 0x8005, 3, 5, 5});
     uint16_t first = 9, last = 9;
     ASSERT_EQ(tag_find_run(5, &first, &last), 0);
     EXPECT_EQ(first, 1);
@@ -216,8 +208,8 @@ TEST_F(TagRun, FindRunGivesTheFirstRunOnly) {
 }
 
 TEST_F(TagRun, FindRunStopsAtTheBufferEnd) {
-    set_tag(LIM_STITCHES - 2, 6);
-    set_tag(LIM_STITCHES - 1, 6);
+    h.set_tag(LIM_STITCHES - 2, 6);
+    h.set_tag(LIM_STITCHES - 1, 6);
     h.set_word(PW_STITCH_COUNT, 30000);
     uint16_t first = 0, last = 0;
     ASSERT_EQ(tag_find_run(6, &first, &last), 0);
@@ -240,7 +232,7 @@ TEST_F(TagRun, BodyRangeLeavesOutTheTacks) {
         {{1, 3}, ST_FAIL, 0, 0},
     };
     for (const Case& c : cases) {
-        lay_tags(c.tags);
+        h.set_tags(c.tags);
         uint16_t first = 0, last = 0;
         ASSERT_EQ(elem_body_range(2, &first, &last), c.status) << c.tags.size();
         if (c.status != 0) continue;
@@ -259,14 +251,7 @@ std::vector<uint8_t> line(int16_t dx) { return point_rec(0xC0 | EK_LINE, 0, 0, 3
 std::vector<uint8_t> curve(uint8_t kind, uint8_t marker) { return point_rec(0xC0 | kind, marker, 0, 30, 10, 10); }
 
 struct TagList : TagTable {
-    // Records from slot 1 on, linked in slot order.
-    void lay_list(std::initializer_list<std::vector<uint8_t>> recs) {
-        h.set_elements(recs);
-        link_clear();
-        int n = (int)recs.size();
-        for (int s = 0; s < n; ++s) link_set_next((int16_t)s, (int16_t)(s + 1));
-        link_set_next((int16_t)n, (int16_t)LINK_END);
-    }
+    void lay_list(const std::vector<std::vector<uint8_t>>& recs) { link_records(h, recs); }
 };
 
 TEST_F(TagList, NextWithStitchesStepsOverRecordsWithoutStitches) {
@@ -320,7 +305,7 @@ struct TagPattern : TagList {
     void SetUp() override {
         TagList::SetUp();
         lay_list({line(30), kTackStart, line(20), end_rec()});
-        lay_tags({0, 0, 0, 0x4001, 0x4001, 1, 1, 0x8001, 3});
+        h.set_tags({0, 0, 0, 0x4001, 0x4001, 1, 1, 0x8001, 3});
     }
 };
 

@@ -48,7 +48,26 @@ struct HostBuffers {
         for (int i = 0; i < word(PW_STITCH_COUNT) && i < LIM_STITCHES; ++i) out.push_back(stitch(i));
         return out;
     }
+    // Stitch i laid raw into the stitch buffer (no code-dependent layout).
+    void set_stitch(int i, const Stitch& s) {
+        uint8_t* p = &stitches[6 * i];
+        p[0] = s.code;
+        p[1] = s.value;
+        p[2] = (uint8_t)s.dx;
+        p[3] = (uint8_t)((uint16_t)s.dx >> 8);
+        p[4] = (uint8_t)s.dy;
+        p[5] = (uint8_t)((uint16_t)s.dy >> 8);
+    }
     uint16_t tag(int i) const { return (uint16_t)(tags[2 * i] | (tags[2 * i + 1] << 8)); }
+    void set_tag(int i, uint16_t v) {
+        tags[2 * i] = (uint8_t)v;
+        tags[2 * i + 1] = (uint8_t)(v >> 8);
+    }
+    // Tags from index 0 on; word 0 := their count.
+    void set_tags(const std::vector<uint16_t>& list) {
+        for (size_t i = 0; i < list.size(); ++i) set_tag((int)i, list[i]);
+        set_word(PW_STITCH_COUNT, (uint16_t)list.size());
+    }
     std::vector<uint16_t> tag_table() const {
         std::vector<uint16_t> out;
         for (int i = 0; i < word(PW_STITCH_COUNT) && i < LIM_STITCHES; ++i) out.push_back(tag(i));
