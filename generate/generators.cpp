@@ -1,21 +1,29 @@
-// generators.cpp -- the stitch generators: each writes one element's stitch
-// records from the write position (word 0) on.
+// generators.cpp -- the stitch generators of free stitches, feeds and
+// straight lines, the connecting move between passes, and the pieces every
+// pass loop shares: the pass count, the safe tack arguments, the parking of
+// a pending value and the tacks and overlap of a pass.
 //
-// Invariant: a generator stores word 0 only when it succeeds; on an error
-// it returns the status at once and leaves word 0 where it found it.
+// Invariant: a generator stores word 0 only when it succeeds (the offset
+// arcs and circles also after each insertion); on an error it returns the
+// status at once.  Only a negative result of a routine it calls is an
+// error: a next index of 0 is a valid position.
 #include "generate/generators.h"
 
 #include "frame/host.h"
+#include "generate/gen_pass.h"
 #include "generate/geo_base.h"
+#include "generate/geometry.h"
 #include "generate/pitch.h"
+#include "generate/tack.h"
+#include "pattern/stitch.h"
 
 uint8_t value_parked;
 
-// A result above 0 is the next write position; 0 or below is returned.
+// A result of 0 or more is the next write position; a negative one is returned.
 static int16_t store_write_position(int16_t next) {
-    if (next <= 0) return next;
+    if (next < 0) return next;
     pw_set(PW_STITCH_COUNT, (uint16_t)next);
-    return 0;
+    return ST_OK;
 }
 
 int16_t gen_free_stitch(gen_args a) {
@@ -30,4 +38,176 @@ int16_t gen_feed(gen_args) {
     int16_t steps = step_split_move(SC_FEED, MAX_FEED_STEP, pt_x(1), pt_y(1));
     if (steps < 0) return steps;
     return store_write_position(step_write_feeds(pw(PW_STITCH_COUNT), steps));
+}
+
+int16_t gen_write_move(int16_t dx, int16_t dy, int8_t code, uint16_t pitch, uint16_t feed_pitch,
+                       uint16_t code_minus_1, uint16_t at) {
+    const uint16_t step = code == SC_FEED ? feed_pitch : pitch;
+    int16_t n = step_split_move((uint8_t)code, step, dx, dy);
+    if (n < 0) return n;
+    if (code == SC_FEED) return step_write_feeds_after_trim(at, (int16_t)at, (uint16_t)n);
+    return step_write_stitches(at, n, (int8_t)code_minus_1);
+}
+
+// ---- what the pass loops share ----------------------------------------------
+
+int16_t gen_pass_count(const gen_args& a) { return gen_is_multi(a) ? a.passes : 1; }
+
+// The walk hands the count byte on unsigned; it is a signed byte.
+static void tack_pair(int16_t* count, int16_t* strokes) {
+    *count = (int8_t)(uint8_t)*count;
+    *strokes = tack_runs(*count, *strokes);
+    if (*count < 0) *count = 0;
+}
+
+void gen_tack_args(gen_args* a) {
+    tack_pair(&a->start_count, &a->start_strokes);
+    tack_pair(&a->end_count, &a->end_strokes);
+    tack_pair(&a->overlap_count, &a->overlap_strokes);
+}
+
+void gen_park_value(const gen_args& a) {
+    value_parked = 0;
+    if (a.start_strokes != 0 && value_latched == 1) {
+        value_parked = 1;
+        value_latched = 0;
+    }
+}
+
+void gen_park_value_always() {
+    value_parked = 0;
+    if (value_latched == 1) {
+        value_parked = 1;
+        value_latched = 0;
+    }
+}
+
+void gen_unpark_value() {
+    value_latched = 1;
+    value_parked = 0;
+}
+
+int16_t gen_pass_tacks(const gen_args& a, int16_t first, int16_t* at, bool with_overlap, gen_shift* shift) {
+    const int16_t limit = *at;
+    *shift = gen_shift{0, 0};
+    int16_t shape_first = first;
+    int16_t r = tack_apply(a.flags, first, at, limit, a.start_count, a.end_count, a.start_strokes, a.end_strokes,
+                           &shift->x, &shift->y, &shape_first);
+    if (r < 0 || !with_overlap) return r;
+    // The overlap's lengths count from first, its copies from the shape.
+    return tack_apply_overlap(a.flags, first, at, limit, a.overlap_count, a.overlap_strokes, &shift->x, &shift->y,
+                              shape_first);
+}
+
+int16_t gen_pass_connect(const gen_args& a, int16_t mx, int16_t my, gen_shift shift, int16_t* at) {
+    const int16_t dx = gen_wrap(mx - shift.x), dy = gen_wrap(my - shift.y);
+    if (dx == 0 && dy == 0) return ST_OK;
+    const int8_t code = (a.flags & GF_SEWN_LINK) ? SC_STITCH : SC_FEED;
+    int16_t r = gen_write_move(dx, dy, code, (uint16_t)a.pitch, MAX_FEED_STEP, (uint16_t)a.code_minus_1,
+                               (uint16_t)*at);
+    if (r < 0) return r;
+    *at = r;
+    return ST_OK;
+}
+
+int16_t gen_offset_tacks(const gen_args& a, int16_t first, int16_t* at, bool with_overlap, bool store_each) {
+    int16_t shape_first = first;
+    if (a.flags & GF_TACK) {
+        int16_t r = tack_insert(first, first, (int16_t)(*at - 1), a.start_count, a.end_count, a.start_strokes,
+                                a.end_strokes, &shape_first);
+        if (r < 0) return r;
+        *at = r;
+        if (store_each) pw_set(PW_STITCH_COUNT, (uint16_t)*at);
+    }
+    if (with_overlap && (a.flags & GF_OVERLAP)) {
+        // The copies start where the shape itself now begins, after any
+        // start tack; the count is not lowered to the pass's length.
+        int16_t r = tack_insert_overlap(shape_first, (int16_t)(*at - 1), a.overlap_count, a.overlap_strokes);
+        if (r < 0) return r;
+        *at = r;
+        if (store_each) pw_set(PW_STITCH_COUNT, (uint16_t)*at);
+    }
+    return ST_OK;
+}
+
+// ---- straight lines -------------------------------------------------------------
+
+// The steps of one pass along e_1 into the step table: the count, or a
+// negative status.  The width is already negated for kinds 1 and 3.
+static int16_t line_steps(const gen_args& a, int16_t dx, int16_t dy) {
+    if (!gen_has_zigzag(a)) return step_split_move(SC_STITCH, (uint16_t)a.pitch, dx, dy);
+    uint16_t count = 0;
+    int16_t r = gen_is_alternating(a.zigzag_kind)
+                    ? step_zigzag_alt(a.zigzag_width, (uint16_t)a.zigzag_pitch, dx, dy, &count)
+                    : step_zigzag_side(a.zigzag_width, (uint16_t)a.zigzag_pitch, dx, dy, &count);
+    if (r != ST_OK) return r;
+    return (int16_t)count;
+}
+
+static int16_t line_write(const gen_args& a, int16_t n, bool backward, int16_t* at) {
+    const int8_t code = (int8_t)a.code_minus_1;
+    int16_t r = backward ? step_write_stitches_reversed((uint16_t)*at, n, code)
+                         : step_write_stitches((uint16_t)*at, n, code);
+    if (r < 0) return r;
+    *at = r;
+    return ST_OK;
+}
+
+static void line_width(gen_args* a) {
+    if (a->zigzag_kind == 1 || a->zigzag_kind == 3) a->zigzag_width = (int16_t)-a->zigzag_width;
+}
+
+// Every pass sews the same steps; the passes move apart because every
+// connecting move adds the same sideways offset.
+int16_t gen_line(gen_args a) {
+    gen_tack_args(&a);
+    int16_t at = pw_i(PW_STITCH_COUNT);
+    const int16_t passes = gen_pass_count(a);
+    const int16_t ex = pt_x(1), ey = pt_y(1);
+    if (ex == 0 && ey == 0) return ST_OK;
+    line_width(&a);
+    for (int16_t k = 1; k <= passes; ++k) {
+        gen_park_value(a);
+        const int16_t first = at;
+        int16_t n = line_steps(a, ex, ey);
+        if (n < 0) return n;
+        int16_t r = line_write(a, n, gen_is_back(a) && k % 2 == 0, &at);
+        if (r < 0) return r;
+        gen_shift shift;
+        r = gen_pass_tacks(a, first, &at, false, &shift);
+        if (r < 0) return r;
+        if (k == passes) break;
+        // Mode 't' goes back to the start shifted sideways, mode 's' straight
+        // across to the shifted end (or, after an even pass, the start).
+        r = gen_is_back(a) ? geo_perp_offset_end(a.distance, ex, ey) : geo_perp_offset(a.distance, ex, ey);
+        if (r < 0) return r;
+        r = gen_pass_connect(a, gen_wrap(offset_x - ex), gen_wrap(offset_y - ey), shift, &at);
+        if (r < 0) return r;
+    }
+    pw_set(PW_STITCH_COUNT, (uint16_t)at);
+    return ST_OK;
+}
+
+int16_t gen_line_offset(gen_args a) {
+    gen_tack_args(&a);
+    int16_t at = pw_i(PW_STITCH_COUNT);
+    const int16_t ex = pt_x(1), ey = pt_y(1);
+    if (ex == 0 && ey == 0) return ST_OK;
+    int16_t r = geo_perp_offset(a.distance, ex, ey);
+    if (r < 0) return r;
+    gen_park_value_always();
+    r = gen_feed_before(offset_x, offset_y, at, at, 0);
+    if (r < 0) return r;
+    at = r;
+    if (a.start_strokes == 0 && value_parked == 1) gen_unpark_value();
+    const int16_t first = at;
+    line_width(&a);
+    int16_t n = line_steps(a, ex, ey);
+    if (n < 0) return n;
+    r = line_write(a, n, false, &at);
+    if (r < 0) return r;
+    r = gen_offset_tacks(a, first, &at, false, false);
+    if (r < 0) return r;
+    pw_set(PW_STITCH_COUNT, (uint16_t)at);
+    return ST_OK;
 }

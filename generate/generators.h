@@ -25,8 +25,6 @@ struct gen_args {
     int16_t n;             // point-list fill, entry 0 included
 };
 
-extern uint8_t value_parked;
-
 // Passed by value: a generator may change its copy (negate a width, say).
 typedef int16_t (*gen_handler)(gen_args a);
 
@@ -37,5 +35,37 @@ typedef int16_t (*gen_handler)(gen_args a);
 #define GEN_MODE_SAME 't'
 #define GEN_MODE_OFFSET 'u'
 
+// 1 while a pending '*' value is held back over a start tack or an
+// approach feed, so that the stitch that finally comes first takes it.
+extern uint8_t value_parked;
+
 int16_t gen_feed(gen_args a);
 int16_t gen_free_stitch(gen_args a);
+
+// Modes 1, 's' and 't': the flags tell which.
+int16_t gen_line(gen_args a);
+int16_t gen_arc(gen_args a);
+int16_t gen_circle(gen_args a);
+int16_t gen_polyline(gen_args a);
+int16_t gen_polyline_even(gen_args a);
+int16_t gen_spline(gen_args a);
+
+// Mode 'u': one pass shifted by the distance, reached by a feed.
+int16_t gen_line_offset(gen_args a);
+int16_t gen_arc_offset(gen_args a);
+int16_t gen_circle_offset(gen_args a);
+int16_t gen_polyline_offset(gen_args a);
+int16_t gen_polyline_even_offset(gen_args a);
+int16_t gen_spline_offset(gen_args a);
+
+// Next index, or a negative status.
+int16_t gen_write_move(int16_t dx, int16_t dy, int8_t code, uint16_t pitch, uint16_t feed_pitch,
+                       uint16_t code_minus_1, uint16_t at);
+int16_t gen_polyline_zigzag_pass(int16_t n, int16_t at, uint16_t code_minus_1, int16_t tagging,
+                                 int16_t zigzag_kind, int16_t zigzag_width, uint16_t zigzag_pitch);
+
+// Records written, or a negative status.
+int16_t arc_zigzag_reversed(uint8_t code_minus_1, uint16_t zigzag_kind, int16_t zigzag_pitch, uint16_t at,
+                            uint16_t zigzag_width);
+int16_t arc_circle_zigzag_reversed(uint8_t code_minus_1, uint16_t zigzag_kind, int16_t zigzag_pitch, uint16_t at,
+                                   uint16_t zigzag_width);

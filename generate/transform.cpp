@@ -12,11 +12,12 @@
 
 static const double PI = 3.14159265358979323846;
 
-// Truncated value to 16 bits with wrap-around, defined for any double.
+// Truncated value to 16 bits with wrap-around.  A value no 32-bit integer
+// holds (huge, infinite or NaN) gives 0, the low half of the
+// integer-indefinite result of a hardware conversion, as in the geometry.
 static uint16_t to_word(double t) {
-    if (std::isnan(t)) return 0;
-    if (t >= -2147483648.0 && t < 2147483648.0) return (uint16_t)(int32_t)t;
-    return (uint16_t)(int32_t)std::fmod(t, 65536.0);
+    if (!(t > -2147483649.0 && t < 2147483648.0)) return 0;
+    return (uint16_t)(int32_t)t;
 }
 
 static bool fits_16(double v) { return v >= -32768.0 && v <= 32767.0; }

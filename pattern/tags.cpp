@@ -285,11 +285,18 @@ int16_t elem_prev_with_stitches(uint16_t* slot) {
     return ST_OK;
 }
 
-// First stitch below word 0 tagged with slot; the limit when there is none.
-static int first_stitch_of(int slot, int limit) {
-    int k = 0;
-    while (k < limit && (tag_at(k) & TAG_ELEMENT_MASK) != slot) ++k;
-    return k;
+// First stitch below word 0 tagged with each record slot (the limit when
+// none), indexed once per lookup: the walk below asks for one slot per
+// record, and a scan of the tags per record would make a long run of records
+// without stitches cost records x stitches at every step of its callers.
+static uint16_t first_tagged[LIM_ELEMENTS];
+
+static void index_first_stitches(int limit) {
+    std::fill(first_tagged, first_tagged + LIM_ELEMENTS, (uint16_t)limit);
+    for (int k = limit - 1; k >= 0; --k) {
+        const int element = tag_at(k) & TAG_ELEMENT_MASK;
+        if (element < LIM_ELEMENTS) first_tagged[element] = (uint16_t)k;
+    }
 }
 
 // The element whose last segment ends at the point of the first record from
@@ -299,6 +306,7 @@ int16_t elem_stitch_run_before(uint16_t slot, uint16_t* first, uint16_t* last) {
     uint16_t s = slot;
     if (elem_next_with_stitches(&s) != ST_OK) return ST_FAIL;
     int limit = count_limit();
+    index_first_stitches(limit);
     int k = limit;
     for (int steps = 0;; ++steps) {
         if (steps > element_capacity) return ST_FAIL;
@@ -310,7 +318,7 @@ int16_t elem_stitch_run_before(uint16_t slot, uint16_t* first, uint16_t* last) {
         if (n <= 0) return ST_FAIL;  // free, unlinked or out of range
         uint16_t next = (uint16_t)n;
         bool found = elem_next_with_stitches(&next) == ST_OK;
-        k = first_stitch_of(s, limit);
+        k = first_tagged[s];  // s < 5000: it was read as a record
         if (k < limit || !found) break;
         s = next;
     }

@@ -157,6 +157,10 @@ TEST_F(GeometryTest, OpenPolylineOffsets) {
         // Vertical stand-in after a steep vector: y is taken on the steep
         // offset line at the untruncated x (9.49 -> y -3.16), not at x = 9.
         {"steep, zero last", {{10, 30}, {0, 0}}, 10, 9, -3, {{10, 30}, {0, 0}}},
+        // Nearly doubling back, slopes one float step apart: the mitre lies
+        // 4.2e9 away, beyond any 32-bit integer, and counts as (0, 0); the
+        // end takes B's own offset (-199.008, 19.896).
+        {"far mitre", {{1278, 12783}, {-1279, -12793}}, 200, 199, -19, {{1079, 12802}, {-1478, -12774}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

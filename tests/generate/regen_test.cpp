@@ -152,6 +152,9 @@ TEST_F(RegenTest, WalkFailures) {
         {"function code 0", {free_st(5, 0), func_rec(0), end_rec()}, ST_NOT_FOUND, nullptr},
         {"polyline of 301 points", poly301, ST_POINTS_FULL, nullptr},
         {"arc of three records", {arc(1, 10, 10), arc(1, 10, -10), arc(0, 5, 5), end_rec()}, ST_POINTS_FULL, nullptr},
+        // The first record's marker 0 does not end an arc: the end record is
+        // read as its second point.
+        {"arc whose first marker is 0", {arc(0, 10, 10), end_rec()}, ST_CONT_MISMATCH, nullptr},
         {"continuation with another pitch", {poly(EA_MARK_NEXT, 10, 0), poly(0, 10, 0, 11), end_rec()},
          ST_CONT_MISMATCH, nullptr},
         {"code record inside a chain", {poly(EA_MARK_NEXT, 10, 0), end_rec()}, ST_CONT_MISMATCH, nullptr},

@@ -1,6 +1,8 @@
 // Point transforms: rounding, scaling, rotation and the rescaled pitch.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "generate/transform.h"
 #include "support/attach.h"
 
@@ -13,6 +15,22 @@ TEST(TransformRound, HalfAwayFromZero) {
         uint16_t out = 0x5555;
         EXPECT_EQ(geo_round(c.v, &out), 0);
         EXPECT_EQ((int16_t)out, c.expected) << c.v;
+    }
+}
+
+// Beyond 16 bits the rounded value wraps; beyond 32 bits, or without a
+// value at all, there is no integer and the result is 0.
+TEST(TransformRound, OutsideSixteenAndThirtyTwoBits) {
+    struct Case {
+        double v;
+        uint16_t expected;
+    } cases[] = {{70000.4, 70000 - 65536}, {-65537.5, 65534}, {2147483647.2, 0xFFFF}, {-2147483647.4, 1},
+                 {2147483647.6, 0},        {1e300, 0},        {-HUGE_VAL, 0},         {HUGE_VAL, 0},
+                 {std::nan(""), 0}};
+    for (const Case& c : cases) {
+        uint16_t out = 0x5555;
+        EXPECT_EQ(geo_round(c.v, &out), 0);
+        EXPECT_EQ(out, c.expected) << c.v;
     }
 }
 

@@ -43,7 +43,7 @@ TEST_F(Link, NextAndSetNextCheckTheirSlots) {
         int16_t slot, v, result;
     };
     const Case cases[] = {
-        {3, 4999, 0}, {3, -1, 0}, {3, -2, 0}, {3, 5000, ST_FAIL}, {3, -3, ST_FAIL},  // only the two marks
+        {3, 4999, 0}, {3, -1, 0}, {3, -2, 0}, {3, 5000, ST_FAIL}, {3, -33, 0},  // every negative value passes
         {5000, 1, ST_ELEMENTS_FULL}, {-1, 1, ST_ELEMENTS_FULL},
     };
     for (const Case& c : cases) {
@@ -73,6 +73,7 @@ TEST_F(Link, FullTableRefusesEveryFreshSlotAndChangesNothing) {
     uint16_t pos = 3, slot = 4;
     EXPECT_EQ(link_insert_after(rec.data(), 3), ST_ELEMENTS_FULL);
     EXPECT_EQ(link_replace(rec.data(), 3), ST_ELEMENTS_FULL);
+    EXPECT_EQ(link_replace(rec.data(), 0), ST_ELEMENTS_FULL);  // full comes first, even for the head
     EXPECT_EQ(link_append_new(4999), ST_ELEMENTS_FULL);
     EXPECT_EQ(link_append_record(rec.data()), ST_ELEMENTS_FULL);
     EXPECT_EQ(link_chain_after(&pos, rec.data()), ST_ELEMENTS_FULL);
@@ -138,6 +139,8 @@ TEST_F(Link, ReplaceAndReslotMoveARecordToAFreshSlot) {
     EXPECT_EQ(rec_set_marker(4, 2), 0);  // in place
     EXPECT_EQ(h.record(4)[1], 0x02);
     EXPECT_EQ(link_replace(rec.data(), 1), ST_FAIL);  // no longer linked
+    EXPECT_EQ(link_replace(rec.data(), 0), ST_FAIL);  // the head has no predecessor
+    EXPECT_EQ(h.record(5), Bytes(8, 0));              // the free slot got nothing
     link_free_unlinked();
     EXPECT_EQ(links(5), (std::vector<uint16_t>{3, 0, 0, 4, END}));
 }

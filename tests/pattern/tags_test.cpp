@@ -284,7 +284,7 @@ TEST_F(TagList, WalksStopOnABrokenList) {
     lay_list({kParams, kParams, kParams});
     h.set_record(9, kParams);  // in no list: no predecessor
     uint16_t slot = 9;
-    EXPECT_EQ(elem_prev_with_stitches(&slot), ST_FAIL);
+    EXPECT_EQ(elem_prev_with_stitches(&slot), 0);  // ends as at the head
     EXPECT_EQ(slot, 0);
     link_set_next(3, 1);  // 1 -> 2 -> 3 -> 1 ..., cut off from the head
     link_set_next(0, (int16_t)LINK_END);
@@ -292,8 +292,9 @@ TEST_F(TagList, WalksStopOnABrokenList) {
     EXPECT_EQ(elem_next_with_stitches(&slot), ST_FAIL);
     EXPECT_EQ(slot, 0xFFFF);
     slot = 2;
-    EXPECT_EQ(elem_prev_with_stitches(&slot), ST_FAIL);  // 2 <- 1 <- 3 <- 2 never reaches the head
-    link_set_next(3, 0);                                  // a free entry in the chain
+    EXPECT_EQ(elem_prev_with_stitches(&slot), 0);  // 2 <- 1 <- 3 <- 2 never reaches the head
+    EXPECT_EQ(slot, 0);
+    link_set_next(3, 0);  // a free entry in the chain
     slot = 1;
     EXPECT_EQ(elem_next_with_stitches(&slot), ST_FAIL);
 }
@@ -328,7 +329,12 @@ TEST_F(TagPattern, StitchRangeOfEachElement) {
 }
 
 TEST_F(TagPattern, StitchRangeFailures) {
-    uint16_t first = 0, last = 0;
+    uint16_t first = 0xEEEE, last = 0xEEEE;
+    // The head's stitches start the table: no stitch before them, so the
+    // run search fails and answers (0, 0).
+    EXPECT_EQ(elem_stitch_run_before(0, &first, &last), ST_FAIL);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 0);
     h.set_word(PW_STITCH_COUNT, 0);  // no stitches at all
     EXPECT_EQ(elem_stitch_run_before(1, &first, &last), ST_FAIL);
     EXPECT_EQ(elem_stitch_range(1, &first, &last), ST_FAIL);

@@ -1,0 +1,278 @@
+// bench_main.cpp -- how long a framed call takes on patterns of each element
+// family, next to the floor: the memory traffic that no framed call can
+// avoid, measured in the same run.
+//
+//   vrn_bench [benchmark flags]   the benchmarks, then a table of every
+//                                 family and size against the floor
+//   vrn_bench --check             one line per pattern: status, counts and
+//                                 checksums of stitches, tags, words and
+//                                 element records, to compare two builds
+//
+// The framed call is pgx_stno2gno on stitch 0: it runs the whole entry
+// (count, link, regenerate, normalise) and little else.
+#include <benchmark/benchmark.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/patterns.h"
+#include "frame/le.h"
+
+static const int kSizes[] = {1000, 5000, 19000};
+
+// ---- the floor --------------------------------------------------------------
+
+// Clears both tables, writes n stitch records and tags once as the
+// generators do, then reads every record back and rewrites it as the
+// compaction does (a still stitch would be dropped, so the compiler cannot
+// fold the second pass away).
+static void floor_traffic(uint8_t* stitches, uint8_t* tags, int n) {
+    std::memset(stitches, 0, STITCH_BUFFER_BYTES);
+    std::memset(tags, 0, TAG_BUFFER_BYTES);
+    for (int i = 0; i < n; ++i) {
+        uint8_t* p = stitches + 6 * i;
+        p[0] = SC_STITCH;
+        p[1] = 0;
+        store_i16(p + 2, (int16_t)(10 - (i & 3)));
+        store_i16(p + 4, (int16_t)((i & 7) - 3));
+        store_u16(tags + 2 * i, (uint16_t)(1 + i / 16));
+    }
+    benchmark::ClobberMemory();
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* p = stitches + 6 * i;
+        uint8_t code = p[0], value = p[1];
+        int16_t dx = load_i16(p + 2), dy = load_i16(p + 4);
+        uint16_t tag = load_u16(tags + 2 * i);
+        if ((code & SC_CODE_MASK) == SC_STITCH && dx == 0 && dy == 0 && value == 0) continue;
+        uint8_t* q = stitches + 6 * kept;
+        q[0] = code;
+        q[1] = value;
+        store_i16(q + 2, dx);
+        store_i16(q + 4, dy);
+        store_u16(tags + 2 * kept, tag);
+        ++kept;
+    }
+    benchmark::DoNotOptimize(kept);
+    benchmark::ClobberMemory();
+}
+
+static void bm_floor(benchmark::State& state, int n) {
+    Host h;
+    for (auto _ : state) floor_traffic(h.stitches.data(), h.tags.data(), n);
+    state.counters["stitches"] = n;
+    state.counters["stitches/s"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---- the framed call ----------------------------------------------------------
+
+static void bm_framed(benchmark::State& state, Family family, int target) {
+    const Built& b = pattern_for(family, target);
+    if (!b.ok) {
+        state.SkipWithError(b.why.c_str());
+        return;
+    }
+    Host h;
+    h.load(b.elements);
+    // The pattern was built through a successful entry; the call must agree
+    // with itself and leave the stitch count the builder measured.
+    const int16_t owner = h.stno2gno(0);
+    if (h.word(PW_STITCH_COUNT) != b.stitches || h.stno2gno(0) != owner) {
+        state.SkipWithError("the framed call does not repeat its own result");
+        return;
+    }
+    int16_t r = 0;
+    for (auto _ : state) {
+        r = h.stno2gno(0);
+        benchmark::DoNotOptimize(r);
+    }
+    if (r != owner) state.SkipWithError("the result changed between calls");
+    state.counters["stitches"] = b.stitches;
+    state.counters["records"] = b.records;
+    state.counters["stitches/s"] = benchmark::Counter(b.stitches, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+static std::string framed_name(const char* family, int size) {
+    return std::string("framed/") + family + "/" + std::to_string(size);
+}
+
+static void register_all() {
+    for (int n : kSizes)
+        benchmark::RegisterBenchmark(("floor/" + std::to_string(n)).c_str(), bm_floor, n)
+            ->Unit(benchmark::kMicrosecond);
+    for (const FamilyInfo& f : all_families)
+        for (int n : kSizes)
+            benchmark::RegisterBenchmark(framed_name(f.name, n).c_str(), bm_framed, f.family, n)
+                ->Unit(benchmark::kMicrosecond);
+}
+
+// ---- the table ------------------------------------------------------------------
+
+struct Result {
+    bool skipped = false;
+    std::string why;
+    double us = 0;  // real time per call
+    double stitches = 0;
+    double rate = 0;
+};
+
+// The console output as usual, then every family and size against the floor.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            // With repetitions the median stands for the run.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+            Result r;
+            r.skipped = run.error_occurred;
+            r.why = run.error_message;
+            r.us = run.GetAdjustedRealTime() * unit_to_us(run.time_unit);
+            auto count = run.counters.find("stitches");
+            if (count != run.counters.end()) r.stitches = count->second.value;
+            auto rate = run.counters.find("stitches/s");
+            if (rate != run.counters.end()) r.rate = rate->second.value;
+            results_[name] = r;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        print_table(GetOutputStream());
+    }
+
+private:
+    static double unit_to_us(benchmark::TimeUnit u) {
+        switch (u) {
+        case benchmark::kNanosecond: return 1e-3;
+        case benchmark::kMicrosecond: return 1.0;
+        case benchmark::kMillisecond: return 1e3;
+        case benchmark::kSecond: return 1e6;
+        }
+        return 1.0;
+    }
+
+    // The floor at a stitch count, linear between the measured sizes.
+    double floor_at(double n) const {
+        std::vector<std::pair<double, double>> points;
+        for (int size : kSizes) {
+            auto it = results_.find("floor/" + std::to_string(size));
+            if (it != results_.end() && !it->second.skipped) points.push_back({(double)size, it->second.us});
+        }
+        if (points.empty()) return 0;
+        if (points.size() == 1) return points[0].second;
+        size_t k = 1;
+        while (k + 1 < points.size() && n > points[k].first) ++k;
+        auto [x0, y0] = points[k - 1];
+        auto [x1, y1] = points[k];
+        return y0 + (y1 - y0) * (n - x0) / (x1 - x0);
+    }
+
+    void print_table(std::ostream& out) const {
+        char line[256];
+        out << "\nFamily x size: time per call, stitches per second, ratio to the floor at the same\n"
+               "stitch count, growth from 5000 to 20000 (goal: at most 4.5)\n\n";
+        std::snprintf(line, sizeof line, "%-15s %6s %7s %11s %9s %8s %6s %8s %s\n", "family", "size", "stitches",
+                      "us/call", "Mst/s", "x floor", "goal", "growth", "verdict");
+        out << line;
+        for (int size : kSizes) {
+            auto it = results_.find("floor/" + std::to_string(size));
+            if (it == results_.end()) continue;
+            std::snprintf(line, sizeof line, "%-15s %6d %7.0f %11.1f %9.1f %8s %6s %8s\n", "floor", size,
+                          it->second.stitches, it->second.us, it->second.rate / 1e6, "1.00", "", "");
+            out << line;
+        }
+        for (const FamilyInfo& f : all_families) {
+            const Result* mid = find(framed_name(f.name, 5000));
+            const Result* big = find(framed_name(f.name, 19000));
+            double growth = (mid && big && !mid->skipped && !big->skipped) ? big->us / mid->us : 0;
+            for (int size : kSizes) {
+                const Result* r = find(framed_name(f.name, size));
+                if (!r) continue;
+                if (r->skipped) {
+                    std::snprintf(line, sizeof line, "%-15s %6d skipped: %s\n", f.name, size, r->why.c_str());
+                    out << line;
+                    continue;
+                }
+                double ratio = floor_at(r->stitches) > 0 ? r->us / floor_at(r->stitches) : 0;
+                std::string goal = f.floor_goal > 0 ? "<=" + std::to_string((int)f.floor_goal) : "-";
+                std::string growth_text = size == 19000 && growth > 0 ? fmt("%.2f", growth) : "";
+                std::string verdict;
+                if (size == 19000) {
+                    bool ratio_ok = f.floor_goal == 0 || ratio <= f.floor_goal;
+                    bool growth_ok = growth == 0 || growth <= 4.5;
+                    verdict = ratio_ok && growth_ok ? "met" : !ratio_ok ? "MISSED (ratio)" : "MISSED (growth)";
+                    if (f.floor_goal == 0 && growth_ok) verdict = "reported";
+                }
+                std::snprintf(line, sizeof line, "%-15s %6d %7.0f %11.1f %9.2f %8.2f %6s %8s %s\n", f.name, size,
+                              r->stitches, r->us, r->rate / 1e6, ratio, goal.c_str(), growth_text.c_str(),
+                              verdict.c_str());
+                out << line;
+            }
+        }
+        out << "\n(size 20000 is built to about 19000 stitches, end stitch included)\n";
+    }
+
+    static std::string fmt(const char* f, double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, f, v);
+        return b;
+    }
+
+    const Result* find(const std::string& name) const {
+        auto it = results_.find(name);
+        return it == results_.end() ? nullptr : &it->second;
+    }
+
+    std::map<std::string, Result> results_;
+};
+
+// ---- the output check -------------------------------------------------------------
+
+static int run_check() {
+    for (const FamilyInfo& f : all_families) {
+        for (int n : kSizes) {
+            const Built& b = pattern_for(f.family, n);
+            if (!b.ok) {
+                std::printf("%-15s %6d skipped: %s\n", f.name, n, b.why.c_str());
+                continue;
+            }
+            Host h;
+            h.load(b.elements);
+            int16_t r = h.stno2gno(0);
+            std::printf("%-15s %6d result %d records %d stitches %u stitches %016" PRIx64 " tags %016" PRIx64
+                        " words %016" PRIx64 " elements %016" PRIx64 "\n",
+                        f.name, n, r, b.records, h.word(PW_STITCH_COUNT), fnv1a(h.stitches.data(), h.stitches.size()),
+                        fnv1a(h.tags.data(), h.tags.size()), fnv1a(h.params.data(), h.params.size()),
+                        fnv1a(h.elements.data(), h.elements.size()));
+        }
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) return run_check();
+        if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 && std::strcmp(argv[i] + 19, "console") != 0)
+            json = true;
+    }
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (json) {
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        TableReporter table;
+        benchmark::RunSpecifiedBenchmarks(&table);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
