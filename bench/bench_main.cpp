@@ -30,32 +30,39 @@ static const int kSizes[] = {1000, 5000, 19000};
 // Clears both tables, writes n stitch records and tags once as the
 // generators do, then reads every record back and rewrites it as the
 // compaction does (a still stitch would be dropped, so the compiler cannot
-// fold the second pass away).
+// fold the second pass away).  A record moves as one 32-bit and one 16-bit
+// word in the machine's order: the traffic is what counts here, not the
+// bytes' meaning.
+static void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+static void put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+static uint32_t get32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+static uint16_t get16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
 static void floor_traffic(uint8_t* stitches, uint8_t* tags, int n) {
     std::memset(stitches, 0, STITCH_BUFFER_BYTES);
     std::memset(tags, 0, TAG_BUFFER_BYTES);
     for (int i = 0; i < n; ++i) {
-        uint8_t* p = stitches + 6 * i;
-        p[0] = SC_STITCH;
-        p[1] = 0;
-        store_i16(p + 2, (int16_t)(10 - (i & 3)));
-        store_i16(p + 4, (int16_t)((i & 7) - 3));
-        store_u16(tags + 2 * i, (uint16_t)(1 + i / 16));
+        put32(stitches + 6 * i, (uint32_t)SC_STITCH | (uint32_t)(10 - (i & 3)) << 16);
+        put16(stitches + 6 * i + 4, (uint16_t)((i & 7) - 3));
+        put16(tags + 2 * i, (uint16_t)(1 + i / 16));
     }
     benchmark::ClobberMemory();
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        const uint8_t* p = stitches + 6 * i;
-        uint8_t code = p[0], value = p[1];
-        int16_t dx = load_i16(p + 2), dy = load_i16(p + 4);
-        uint16_t tag = load_u16(tags + 2 * i);
-        if ((code & SC_CODE_MASK) == SC_STITCH && dx == 0 && dy == 0 && value == 0) continue;
-        uint8_t* q = stitches + 6 * kept;
-        q[0] = code;
-        q[1] = value;
-        store_i16(q + 2, dx);
-        store_i16(q + 4, dy);
-        store_u16(tags + 2 * kept, tag);
+        uint32_t head = get32(stitches + 6 * i);
+        uint16_t dy = get16(stitches + 6 * i + 4), tag = get16(tags + 2 * i);
+        if (head == SC_STITCH && dy == 0) continue;  // a still stitch without value
+        put32(stitches + 6 * kept, head);
+        put16(stitches + 6 * kept + 4, dy);
+        put16(tags + 2 * kept, tag);
         ++kept;
     }
     benchmark::DoNotOptimize(kept);

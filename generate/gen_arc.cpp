@@ -96,7 +96,7 @@ static int16_t arc_passes(gen_args a, bool circle) {
     arc_keep_centre = 0;
     arc_centre first_centre = {0, 0, 0};
 
-    for (int16_t k = 1; k <= passes; ++k) {
+    for (int k = 1; k <= passes; ++k) {
         const bool backward = back && k % 2 == 0;
         gen_park_value(a);
         const int16_t first = at;

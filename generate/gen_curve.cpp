@@ -131,7 +131,7 @@ static int16_t curve_passes(curve_kind kind, gen_args a) {
     int16_t tagging = 1;
     const int16_t p = curve_prepare_zigzag(kind, &a);
 
-    for (int16_t k = 1; k <= passes; ++k) {
+    for (int k = 1; k <= passes; ++k) {
         const bool backward = back && k % 2 == 0;
         if (backward) {
             geo_points_reverse(n);

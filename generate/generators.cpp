@@ -166,7 +166,7 @@ int16_t gen_line(gen_args a) {
     const int16_t ex = pt_x(1), ey = pt_y(1);
     if (ex == 0 && ey == 0) return ST_OK;
     line_width(&a);
-    for (int16_t k = 1; k <= passes; ++k) {
+    for (int k = 1; k <= passes; ++k) {
         gen_park_value(a);
         const int16_t first = at;
         int16_t n = line_steps(a, ex, ey);
@@ -211,3 +211,37 @@ int16_t gen_line_offset(gen_args a) {
     pw_set(PW_STITCH_COUNT, (uint16_t)at);
     return ST_OK;
 }
+
+// ---- the generator table ----------------------------------------------------------
+
+// Scanned in this order; each letter and mode occurs once.  There is no row
+// for a free stitch in modes 's', 't', 'u', nor a feed of another letter.
+const gen_row gen_table[] = {
+    {'b', GEN_MODE_FEED, gen_feed},
+    {'a', GEN_MODE_SINGLE, gen_free_stitch},
+    {'b', GEN_MODE_SINGLE, gen_line},
+    {'f', GEN_MODE_SINGLE, gen_polyline},
+    {'g', GEN_MODE_SINGLE, gen_polyline_even},
+    {'d', GEN_MODE_SINGLE, gen_circle},
+    {'c', GEN_MODE_SINGLE, gen_arc},
+    {'e', GEN_MODE_SINGLE, gen_spline},
+    {'b', GEN_MODE_BACK, gen_line},
+    {'f', GEN_MODE_BACK, gen_polyline},
+    {'g', GEN_MODE_BACK, gen_polyline_even},
+    {'d', GEN_MODE_BACK, gen_circle},
+    {'c', GEN_MODE_BACK, gen_arc},
+    {'e', GEN_MODE_BACK, gen_spline},
+    {'b', GEN_MODE_SAME, gen_line},
+    {'f', GEN_MODE_SAME, gen_polyline},
+    {'g', GEN_MODE_SAME, gen_polyline_even},
+    {'d', GEN_MODE_SAME, gen_circle},
+    {'c', GEN_MODE_SAME, gen_arc},
+    {'e', GEN_MODE_SAME, gen_spline},
+    {'b', GEN_MODE_OFFSET, gen_line_offset},
+    {'f', GEN_MODE_OFFSET, gen_polyline_offset},
+    {'g', GEN_MODE_OFFSET, gen_polyline_even_offset},
+    {'d', GEN_MODE_OFFSET, gen_circle_offset},
+    {'c', GEN_MODE_OFFSET, gen_arc_offset},
+    {'e', GEN_MODE_OFFSET, gen_spline_offset},
+    {-1, -1, nullptr},
+};

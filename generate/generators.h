@@ -35,6 +35,15 @@ typedef int16_t (*gen_handler)(gen_args a);
 #define GEN_MODE_SAME 't'
 #define GEN_MODE_OFFSET 'u'
 
+// One row per letter and mode that has a generator, ended by the row of
+// letter -1.
+struct gen_row {
+    int16_t letter;
+    int16_t mode;
+    gen_handler generator;
+};
+extern const gen_row gen_table[];
+
 // 1 while a pending '*' value is held back over a start tack or an
 // approach feed, so that the stitch that finally comes first takes it.
 extern uint8_t value_parked;

@@ -4,7 +4,7 @@
 // The walk follows the link list from the element cursor, gathers each
 // element group (an optional '$', the element's point records, its
 // parameter records) into the group state and the point list, and hands the
-// group to the generator that the table below names for its kind letter and
+// group to the generator that gen_table names for its kind letter and
 // mode.  Function records become single stitch records on the way.
 //
 // Invariants: the walk takes at most element_capacity steps along the list
@@ -28,20 +28,6 @@
 #include "pattern/records.h"
 #include "pattern/stitch.h"
 #include "pattern/tags.h"
-
-// ---- the generator table ------------------------------------------------
-
-struct gen_row {
-    int16_t letter;
-    int16_t mode;
-    gen_handler generator;
-};
-
-static const gen_row gen_table[] = {
-    {'b', GEN_MODE_FEED, gen_feed},
-    {'a', GEN_MODE_SINGLE, gen_free_stitch},
-    {-1, -1, nullptr},
-};
 
 // ---- walk state -----------------------------------------------------------
 
@@ -278,17 +264,17 @@ static bool walk_param(const uint8_t* rec) {
         }
         return false;
     case 4:
-        group.start_count = rec[3];
+        group.start_count = (int8_t)rec[3];  // counts are signed bytes: 0x80 and up mean none
         group.start_code = rec[2];
         group.flags |= GF_TACK;
         return false;
     case 5:
-        group.end_count = rec[3];
+        group.end_count = (int8_t)rec[3];
         group.end_code = rec[2];
         group.flags |= GF_TACK;
         return false;
     case 6:
-        group.overlap_count = rec[3];
+        group.overlap_count = (int8_t)rec[3];
         group.overlap_code = rec[2];
         group.flags |= GF_OVERLAP;
         return false;

@@ -19,16 +19,14 @@ using Records = std::vector<std::vector<uint8_t>>;
 class FrameCall : public ::testing::Test {
 protected:
     HostBuffers h;
-    void load(const Records& records) {
-        int slot = 1;
-        for (const auto& r : records) h.set_record(slot++, r);
-    }
     int16_t enter() {
         return api_enter(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
     }
     std::vector<uint8_t> header(int from, int to) const {
         return std::vector<uint8_t>(pattern_header + from, pattern_header + to);
     }
+    // Words 4..38, the ones a call hands in.
+    std::vector<uint8_t> words_from_4() const { return {h.params.begin() + 8, h.params.end()}; }
     // Distinct values in every word and point entry the entry must keep.
     void fill_inputs() {
         for (int w = 4; w < PW_WORDS; ++w) h.set_word(w, (uint16_t)(100 + w));
@@ -41,9 +39,9 @@ const Records machine_codes = {func_rec(5), func_rec(25, 7, 9), func_rec(29, 5),
 const std::vector<Stitch> machine_code_stitches = {{5, 0, 0, 0}, {25, 7, 9, 0}, {29, 5, 0, 0}, {31, 0, 0, 0}};
 
 TEST_F(FrameCall, MachineCodesThroughEntryAndExit) {
-    load(machine_codes);
+    h.set_elements(machine_codes);
     fill_inputs();
-    const auto params_in = h.params;
+    const auto words_in = words_from_4();
     const auto points_in = h.points;
     const auto elements_in = h.elements;
     std::memset(pattern_header, 0xAA, PATTERN_HEADER_BYTES);
@@ -54,7 +52,7 @@ TEST_F(FrameCall, MachineCodesThroughEntryAndExit) {
     EXPECT_EQ(h.word(PW_STITCH_COUNT), 4);
     EXPECT_EQ(h.word(PW_ELEMENT_COUNT), 5);
     EXPECT_EQ(h.word(PW_DATA_MODE), 1);
-    for (int w = 4; w < PW_WORDS; ++w) EXPECT_EQ(h.word(w), (uint16_t)(params_in[2 * w] | params_in[2 * w + 1] << 8)) << w;
+    EXPECT_EQ(words_from_4(), words_in);
     EXPECT_EQ(h.points, points_in);
     EXPECT_EQ(header(4, 6), (std::vector<uint8_t>{40, 0}));
     EXPECT_EQ(header(8, 12), (std::vector<uint8_t>{0, 0, 24, 0}));
@@ -72,7 +70,7 @@ TEST_F(FrameCall, MachineCodesThroughEntryAndExit) {
 }
 
 TEST_F(FrameCall, NullBufferTouchesNothing) {
-    load(machine_codes);
+    h.set_elements(machine_codes);
     h.set_word(PW_DATA_MODE, 2);
     const auto elements_in = h.elements;
     const auto params_in = h.params;
@@ -86,7 +84,7 @@ TEST_F(FrameCall, NullBufferTouchesNothing) {
 // The stitches end at code 30 or 8, so the exit appends an end record; the
 // buffer does not grow on a second call.
 TEST_F(FrameCall, EndRecordAppendedAfterCode30) {
-    load({func_rec(5), func_rec(30)});
+    h.set_elements({func_rec(5), func_rec(30)});
     ASSERT_EQ(enter(), 0);
     EXPECT_EQ(h.record(3), end_rec());  // the empty record after the codes became the end record
     EXPECT_EQ(h.stitch_table(), (std::vector<Stitch>{{5, 0, 0, 0}, {30, 0, 0, 0}}));
@@ -107,7 +105,7 @@ TEST_F(FrameCall, EndRecordAppendedAfterCode30) {
 }
 
 TEST_F(FrameCall, EndRecordAppendedAfterCode8) {
-    load({func_rec(8), end_rec()});
+    h.set_elements({func_rec(8), end_rec()});
     ASSERT_EQ(enter(), 0);
     EXPECT_EQ(h.stitch_table(), (std::vector<Stitch>{{8, 0, 0, 0}}));  // nothing after code 8
     EXPECT_EQ(api_leave(0), 0);
@@ -129,7 +127,7 @@ TEST_F(FrameCall, NoSlotForTheEndRecord) {
 }
 
 TEST_F(FrameCall, OperationStatusSkipsTheExitWork) {
-    load({func_rec(5), func_rec(30)});
+    h.set_elements({func_rec(5), func_rec(30)});
     ASSERT_EQ(enter(), 0);
     const auto elements_in = h.elements;
     last_error = 0;
@@ -145,7 +143,7 @@ TEST_F(FrameCall, OperationStatusSkipsTheExitWork) {
 
 // The entry puts the host's words back; a rebuild at the exit resets them.
 TEST_F(FrameCall, ResetWordsAfterARebuild) {
-    load({func_rec(5), func_rec(30)});
+    h.set_elements({func_rec(5), func_rec(30)});
     fill_inputs();
     ASSERT_EQ(enter(), 0);
     EXPECT_EQ(h.word(PW_OP_KIND), 116);
@@ -170,13 +168,12 @@ TEST_F(FrameCall, FailedEntryRestoresPointListAndWords) {
     h.set_record(302, end_rec());
     fill_inputs();
     const auto points_in = h.points;
-    const auto params_in = h.params;
+    const auto words_in = words_from_4();
     std::memset(pattern_header, 0xAA, PATTERN_HEADER_BYTES);
 
     EXPECT_EQ(enter(), 108);
     EXPECT_EQ(h.points, points_in);
-    for (int w = 4; w < PW_WORDS; ++w)
-        EXPECT_EQ(h.word(w), (uint16_t)(params_in[2 * w] | params_in[2 * w + 1] << 8)) << "word " << w;
+    EXPECT_EQ(words_from_4(), words_in);
     EXPECT_EQ(h.word(PW_STITCH_COUNT), 0);
     EXPECT_EQ(h.word(PW_ELEMENT_COUNT), 303);
     EXPECT_EQ(h.word(PW_DATA_MODE), 1);
@@ -191,30 +188,28 @@ TEST_F(FrameCall, NoStitchFailsEntryAndRestoresWords) {
     h.set_record(0, end_rec());
     fill_inputs();
     const auto points_in = h.points;
-    const auto params_in = h.params;
+    const auto words_in = words_from_4();
     EXPECT_EQ(enter(), 51);
     EXPECT_EQ(h.points, points_in);
-    for (int w = 4; w < PW_WORDS; ++w)
-        EXPECT_EQ(h.word(w), (uint16_t)(params_in[2 * w] | params_in[2 * w + 1] << 8)) << "word " << w;
+    EXPECT_EQ(words_from_4(), words_in);
     EXPECT_EQ(h.word(PW_STITCH_COUNT), 0);
     EXPECT_EQ(h.word(PW_ELEMENT_COUNT), 0);  // the last linked record is the head
 }
 
 TEST_F(FrameCall, UnterminatedChainFailsEntry) {
-    load({func_rec(5), point_rec(0xC0 | EK_SPLINE, EA_MARK_NEXT, 0, 30, 10, 0), end_rec()});
+    h.set_elements({func_rec(5), point_rec(0xC0 | EK_SPLINE, EA_MARK_NEXT, 0, 30, 10, 0), end_rec()});
     fill_inputs();
     const auto elements_in = h.elements;
-    const auto params_in = h.params;
+    const auto words_in = words_from_4();
     EXPECT_EQ(enter(), 51);
     EXPECT_EQ(h.word(PW_STITCH_COUNT), 0);
     EXPECT_EQ(h.elements, elements_in);
-    for (int w = 4; w < PW_WORDS; ++w)
-        EXPECT_EQ(h.word(w), (uint16_t)(params_in[2 * w] | params_in[2 * w + 1] << 8)) << "word " << w;
+    EXPECT_EQ(words_from_4(), words_in);
 }
 
 // A list taken out of slot order is written back in list order.
 TEST_F(FrameCall, ExitWritesTheListBackInListOrder) {
-    load({func_rec(5), func_rec(7), end_rec()});
+    h.set_elements({func_rec(5), func_rec(7), end_rec()});
     ASSERT_EQ(enter(), 0);
     link_set_next(0, 2);
     link_set_next(2, 1);

@@ -16,12 +16,6 @@ class FrameUnit : public ::testing::Test {
 protected:
     HostBuffers h;
     void SetUp() override { attach(h); }
-    void load(const Records& records) {
-        int slot = 1;
-        for (const auto& r : records) h.set_record(slot++, r);
-    }
-    int16_t point_x(int i) const { return (int16_t)(h.points[4 * i] | (h.points[4 * i + 1] << 8)); }
-    int16_t point_y(int i) const { return (int16_t)(h.points[4 * i + 2] | (h.points[4 * i + 3] << 8)); }
 };
 
 // ---- geo_points_add ----------------------------------------------------------
@@ -54,20 +48,20 @@ TEST_F(FrameUnit, PointsAddAppendsUpTo299) {
         EXPECT_EQ(geo_points_add(-7, 12), c.result) << "fill " << c.fill;
         EXPECT_EQ(h.word(PW_POINT_COUNT), c.fill_after) << "fill " << c.fill;
         if (c.result == 0) {
-            EXPECT_EQ(point_x(c.fill), -7);
-            EXPECT_EQ(point_y(c.fill), 12);
+            EXPECT_EQ(pt_x(c.fill), -7);
+            EXPECT_EQ(pt_y(c.fill), 12);
             EXPECT_EQ(move_dx, 0);
         } else {
             EXPECT_EQ(h.points, std::vector<uint8_t>(POINT_BUFFER_BYTES, 0)) << "fill " << c.fill;
         }
     }
-    EXPECT_EQ(point_x(300), 0);  // the last entry is never filled
+    EXPECT_EQ(pt_x(300), 0);  // the last entry is never filled
 }
 
 // ---- api_count_elements --------------------------------------------------------
 
 TEST_F(FrameUnit, CountStopsAtEndRecord) {
-    load({func_rec(5), func_rec(7), end_rec(), func_rec(9)});
+    h.set_elements({func_rec(5), func_rec(7), end_rec(), func_rec(9)});
     const auto before = h.elements;
     EXPECT_EQ(api_count_elements(h.elements.data()), 4);
     EXPECT_EQ(h.elements, before);
@@ -176,8 +170,7 @@ TEST_F(FrameUnit, CloseChainsCases) {
     for (const ChainCase& c : cases) {
         HostBuffers g;
         attach(g);
-        int slot = 1;
-        for (const auto& r : c.records) g.set_record(slot++, r);
+        g.set_elements(c.records);
         uint16_t unterminated = 7;
         EXPECT_EQ(api_close_chains((int16_t)(c.records.size() + 1), &unterminated), c.result) << c.name;
         EXPECT_EQ(unterminated, c.unterminated) << c.name;
@@ -188,7 +181,7 @@ TEST_F(FrameUnit, CloseChainsCases) {
 // The last slot examined is count - 2: a chain whose terminating record sits
 // in slot count - 1 counts as unterminated.
 TEST_F(FrameUnit, CloseChainsLastSlotIsNotPartOfAChain) {
-    load({spline(1, 100, 0), spline(0, -98, 0)});
+    h.set_elements({spline(1, 100, 0), spline(0, -98, 0)});
     uint16_t unterminated = 0;
     EXPECT_EQ(api_close_chains(3, &unterminated), 0);
     EXPECT_EQ(unterminated, 1);

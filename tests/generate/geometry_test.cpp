@@ -358,9 +358,7 @@ protected:
         h.set_elements({point_rec(0xC0 | EK_POLYLINE, EA_MARK_NEXT, 0x20, 5, 10, 0),
                         point_rec(0xC0 | EK_POLYLINE, EA_MARK_NEXT, 0x20, 5, 0, 6),
                         point_rec(0xC0 | EK_POLYLINE, EA_MARK_LAST, 0x20, 5, -3, -4), end_rec()});
-        link_clear();
-        for (int s = 0; s < 4; s++) link_table[s] = (uint16_t)(s + 1);
-        link_table[4] = LINK_END;
+        link_slots_in_order(4);
         tagging_flags = TAGGING_ACTIVE;
         tag_set_current(1);
     }

@@ -21,15 +21,8 @@ struct NormTest : ::testing::Test {
         h.set_word(PW_DATA_MODE, 1);
     }
     void put(int i, S s, uint16_t tag = 0) {
-        uint8_t* p = &h.stitches[6 * i];
-        p[0] = s.code;
-        p[1] = s.value;
-        p[2] = (uint8_t)s.dx;
-        p[3] = (uint8_t)((uint16_t)s.dx >> 8);
-        p[4] = (uint8_t)s.dy;
-        p[5] = (uint8_t)((uint16_t)s.dy >> 8);
-        h.tags[2 * i] = (uint8_t)tag;
-        h.tags[2 * i + 1] = (uint8_t)(tag >> 8);
+        h.set_stitch(i, s);
+        h.set_tag(i, tag);
     }
     void load(const std::vector<S>& table) {
         for (size_t i = 0; i < table.size(); ++i) put((int)i, table[i], (uint16_t)(100 + i));

@@ -41,12 +41,8 @@ protected:
     }
     // Lays a record and its tag straight into the host's buffers.
     void put(int i, uint8_t code, int16_t dx = 0, int16_t dy = 0, uint16_t tag = 0, uint8_t value = 0) {
-        uint8_t* p = &h.stitches[6 * i];
-        p[0] = code;
-        p[1] = value;
-        store_i16(p + 2, dx);
-        store_i16(p + 4, dy);
-        store_u16(&h.tags[2 * i], tag);
+        h.set_stitch(i, {code, value, dx, dy});
+        h.set_tag(i, tag);
     }
     std::vector<Stitch> records(int from, int to) const {
         std::vector<Stitch> out;

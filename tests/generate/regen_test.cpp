@@ -36,12 +36,9 @@ struct RegenTest : ::testing::Test {
     }
     // Slots 1..n in list order after the head, the last one the tail.
     void load(const std::vector<Rec>& records) {
-        link_clear();
-        const int last = (int)records.size();
-        for (int s = 1; s <= last; ++s) h.set_record(s, records[s - 1]);
-        for (int s = 0; s < last; ++s) link_set_next((int16_t)s, (int16_t)(s + 1));
-        link_set_next((int16_t)last, -1);
-        elem_tail_set((int16_t)last);
+        h.set_elements(records);
+        link_slots_in_order((int)records.size());
+        elem_tail_set((int16_t)records.size());
     }
 };
 
@@ -77,6 +74,16 @@ TEST_F(RegenTest, ValueGoesToTheElementsFirstSewingStitch) {
     load({feed_rec(10, 0), value(7), free_st(5, 0), free_st(4, 0), value(9), end_rec()});
     ASSERT_EQ(gen_rebuild_stitches(), 0);
     EXPECT_EQ(h.stitch_table(), (std::vector<S>{{27, 0, 10, 0}, {1, 0, 5, 0}, {1, 9, 4, 0}, {31, 0, 0, 0}}));
+}
+
+TEST_F(RegenTest, CountBytesFromTheTopHalfMeanNone) {
+    // An '&' whose count byte reads as a negative count asks for no overlap,
+    // so a line carrying it is sewn instead of refused.
+    load({line(20, 0, 10), param(6, 2, 0x80), end_rec()});
+    ASSERT_EQ(gen_rebuild_stitches(), 0);
+    EXPECT_EQ(h.stitch_table(), (std::vector<S>{{1, 0, 10, 0}, {1, 0, 10, 0}, {31, 0, 0, 0}}));
+    load({line(20, 0, 10), param(6, 2, 0x7F), end_rec()});
+    EXPECT_EQ(gen_rebuild_stitches(), ST_OVERLAP_OPEN);
 }
 
 TEST_F(RegenTest, SkippedElementLeavesNoStateBehind) {
@@ -222,13 +229,13 @@ TEST_F(RegenTest, DispatchChoosesByLetterAndMode) {
         {'a', GF_TACK | GF_OVERLAP | GF_ZIGZAG | GF_SEWN_LINK, 0, 0, 0},  // still mode 1
         {'a', GF_MULTI_SAME, 0, 0, ST_NO_GENERATOR},
         {'b', GF_FEED | GF_SEWN_LINK, 0, 0, 0},
-        {'b', GF_FEED | GF_OFFSET, 0, 0, ST_NO_GENERATOR},  // a combination is mode 1
+        {'b', GF_FEED | GF_OFFSET, 0, 0, 0},  // a combination is mode 1: a plain line
         {0, 0, 0, 0, ST_NO_GENERATOR},
         {'a', GF_OVERLAP, 3, 2, ST_OVERLAP_OPEN},
         {'c', GF_OVERLAP, 1, 8, ST_OVERLAP_OPEN},
         {'a', GF_OVERLAP, 3, 3, 0},  // invalid stroke code: no overlap
         {'a', GF_OVERLAP, 0, 2, 0},  // no count: no overlap
-        {'d', GF_OVERLAP, 3, 2, ST_NO_GENERATOR},  // a circle may overlap
+        {'d', GF_OVERLAP, 3, 2, ST_ARC_POINTS},  // a circle may overlap; this one has no middle point
     };
     for (const Case& c : cases) {
         h.set_word(PW_STITCH_COUNT, 0);

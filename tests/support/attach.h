@@ -3,6 +3,7 @@
 // call internal routines without going through the frame.
 #pragma once
 #include "frame/host.h"
+#include "pattern/link.h"
 #include "support/host_buffers.h"
 
 inline void attach(HostBuffers& h) {
@@ -15,4 +16,11 @@ inline void attach(HostBuffers& h) {
     max_stitch_length = MAX_STITCH_DEFAULT;
     element_capacity = LIM_ELEMENTS;
     feed_pitch = MAX_FEED_STEP;
+}
+
+// Links slots 0 -> 1 -> ... -> last -> end over a cleared link table.
+inline void link_slots_in_order(int last) {
+    link_clear();
+    for (int s = 0; s < last; ++s) link_table[s] = (uint16_t)(s + 1);
+    link_table[last] = LINK_END;
 }

@@ -2,7 +2,6 @@
 // small helpers to lay out element records and read back stitches and tags.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "vrn32_g2.h"
@@ -15,7 +14,7 @@ struct HostBuffers {
     std::vector<uint8_t> params = std::vector<uint8_t>(PARAM_BUFFER_BYTES);
 
     // Element records from slot 1 on (slot 0 stays the zero head).
-    void set_elements(std::initializer_list<std::vector<uint8_t>> records) {
+    void set_elements(const std::vector<std::vector<uint8_t>>& records) {
         int slot = 1;
         for (const auto& r : records) set_record(slot++, r);
     }
