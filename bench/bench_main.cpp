@@ -7,6 +7,8 @@
 //   vrn_bench --check             one line per pattern: status, counts and
 //                                 checksums of stitches, tags, words and
 //                                 element records, to compare two builds
+//   vrn_bench --profile FAMILY SIZE CALLS
+//                                 the framed call alone, for perf or callgrind
 //
 // The framed call is pgx_stno2gno on stitch 0: it runs the whole entry
 // (count, link, regenerate, normalise) and little else.
@@ -14,6 +16,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <map>
@@ -264,10 +267,32 @@ static int run_check() {
     return 0;
 }
 
+// The framed call on one pattern, `calls` times, for a profiler.
+static int run_profile(const char* family, int size, int calls) {
+    for (const FamilyInfo& f : all_families) {
+        if (std::strcmp(f.name, family) != 0) continue;
+        const Built& b = pattern_for(f.family, size);
+        if (!b.ok) {
+            std::fprintf(stderr, "%s %d: %s\n", family, size, b.why.c_str());
+            return 1;
+        }
+        Host h;
+        h.load(b.elements);
+        int16_t r = 0;
+        for (int k = 0; k < calls; ++k) r = h.stno2gno(0);
+        std::printf("%s %d: %d calls, result %d, %u stitches\n", family, size, calls, r, h.word(PW_STITCH_COUNT));
+        return 0;
+    }
+    std::fprintf(stderr, "no family %s\n", family);
+    return 1;
+}
+
 int main(int argc, char** argv) {
     bool json = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) return run_check();
+        if (std::strcmp(argv[i], "--profile") == 0 && i + 3 < argc)
+            return run_profile(argv[i + 1], std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
         if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 && std::strcmp(argv[i] + 19, "console") != 0)
             json = true;
     }
