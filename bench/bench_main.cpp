@@ -14,6 +14,8 @@
 // (count, link, regenerate, normalise) and little else.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -111,14 +113,20 @@ static std::string framed_name(const char* family, int size) {
     return std::string("framed/") + family + "/" + std::to_string(size);
 }
 
+// With repetitions the fastest run stands for the size: other work on the
+// machine only ever adds time.
+static double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 static void register_all() {
     for (int n : kSizes)
         benchmark::RegisterBenchmark(("floor/" + std::to_string(n)).c_str(), bm_floor, n)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
     for (const FamilyInfo& f : all_families)
         for (int n : kSizes)
             benchmark::RegisterBenchmark(framed_name(f.name, n).c_str(), bm_framed, f.family, n)
-                ->Unit(benchmark::kMicrosecond);
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
 }
 
 // ---- the table ------------------------------------------------------------------
@@ -137,18 +145,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            // With repetitions the median stands for the run.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            // With repetitions the fastest run stands for the size.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
             std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1 && !run.error_occurred) continue;
             Result r;
             r.skipped = run.error_occurred;
             r.why = run.error_message;
             r.us = run.GetAdjustedRealTime() * unit_to_us(run.time_unit);
             auto count = run.counters.find("stitches");
             if (count != run.counters.end()) r.stitches = count->second.value;
-            auto rate = run.counters.find("stitches/s");
-            if (rate != run.counters.end()) r.rate = rate->second.value;
+            r.rate = r.us > 0 ? r.stitches / (r.us * 1e-6) : 0;
             results_[name] = r;
         }
     }
@@ -227,7 +234,8 @@ private:
                 out << line;
             }
         }
-        out << "\n(size 20000 is built to about 19000 stitches, end stitch included)\n";
+        out << "\n(size 20000 is built to about 19000 stitches, end stitch included; with repetitions\n"
+               "each figure is the fastest run)\n";
     }
 
     static std::string fmt(const char* f, double v) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # run.sh -- builds the benchmarks in Release and runs them.
 #
-#   bench/run.sh [ARGS]           every benchmark, then the table of each family
-#                                 and size against the floor; ARGS go to the
-#                                 binary (e.g. --benchmark_filter=zigzag,
-#                                 --benchmark_repetitions=5)
+#   bench/run.sh [ARGS]           every benchmark (five repetitions each), then the
+#                                 table of each family and size against the
+#                                 floor; ARGS replace the default flags of the
+#                                 binary (e.g. --benchmark_filter=zigzag)
 #   bench/run.sh --check [FILE]   status, counts and checksums of stitches, tags,
 #                                 words and element records of every benchmark
 #                                 pattern; with FILE, compared with that file
@@ -42,4 +42,6 @@ if [ "${1:-}" = "--check" ]; then
     fi
     exit
 fi
+# By default five repetitions of each benchmark: the table takes the fastest.
+[ $# -eq 0 ] && set -- --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_min_time=0.2
 exec "$bench" "$@"

@@ -1,8 +1,9 @@
 // arc.cpp -- arcs and circles through three points.  Owns the arc state
 // (points, centre, radius, turn, keep-centre flag), the set-up, the division
 // into chords of equal angle, the writers by rotation (records here, steps in
-// curve.cpp), the zigzag along the chords, the radial shift of the three
-// points, and two services of the tack stitching.
+// curve.cpp, both over the walk of arc_walk.h), the zigzag along the chords,
+// the radial shift of the three points, and two services of the tack
+// stitching.
 //
 // Invariant: every run of moves ends exactly on its end point.  A writer
 // rotates the exact point and differences the truncated positions, so the
@@ -14,6 +15,7 @@
 #include <cmath>
 
 #include "frame/host.h"
+#include "generate/arc_walk.h"
 #include "generate/curve.h"
 #include "generate/fconv.h"
 #include "generate/geo_base.h"
@@ -95,54 +97,16 @@ int16_t arc_circle_step_count(double r, double pitch, double* step_angle, uint16
 // ---------------------------------------------------------------------------
 // Rotation and the record writers
 
-struct rotation {
-    int sense;  // +1 counter-clockwise, -1 clockwise
-    double cx, cy, s, c;
-};
-
-static rotation make_rotation(int sense, double cx, double cy, double step_angle) {
-    return {sense, cx, cy, std::sin(step_angle), std::cos(step_angle)};
-}
-
-static void rotate(const rotation& t, double* x, double* y) {
-    const double ux = *x - t.cx, uy = *y - t.cy;
-    if (t.sense > 0) {
-        *x = (ux * t.c + t.cx) - uy * t.s;
-        *y = (ux * t.s + t.cy) + uy * t.c;
-    } else {
-        *x = (ux * t.c + t.cx) + uy * t.s;
-        *y = (t.cy - ux * t.s) + uy * t.c;
-    }
-}
-
-// The exact point walked round the circle and its truncated position.
-struct walker {
-    double x, y;
-    int16_t tx, ty;
-};
-
-// Advances w by one rotation; *chx, *chy the move between the truncations.
-static int16_t walk_step(const rotation& t, walker* w, int16_t* chx, int16_t* chy) {
-    double x = w->x, y = w->y;
-    rotate(t, &x, &y);
-    int16_t tx, ty;
-    if (fconv_trunc16(x, &tx) != ST_OK || fconv_trunc16(y, &ty) != ST_OK) return ST_FLOAT_RANGE;
-    *chx = wrap16(tx - w->tx);
-    *chy = wrap16(ty - w->ty);
-    *w = {x, y, tx, ty};
-    return ST_OK;
-}
-
 static int16_t write_rotate(int sense, uint16_t at, int16_t n, uint8_t code_flags, double cx, double cy,
                             double step_angle, int16_t xs, int16_t ys, int16_t xe, int16_t ye) {
     if (n < 1) return 0;
-    const rotation t = make_rotation(sense, cx, cy, step_angle);
+    const arc_rotation t = arc_rotation_make(sense, cx, cy, step_angle);
     const uint8_t code = (uint8_t)(code_flags | SC_STITCH);
-    walker w = {(double)xs, (double)ys, xs, ys};
+    arc_walker w = arc_walker_at(xs, ys);
     int64_t sum_x = 0, sum_y = 0;
     for (int k = 1; k < n; ++k) {
         int16_t dx, dy;
-        int16_t r = walk_step(t, &w, &dx, &dy);
+        int16_t r = arc_walk_step(t, &w, &dx, &dy);
         if (r != ST_OK) return r;
         r = stitch_put(at++, code, (uint16_t)dx, (uint16_t)dy);
         if (r != ST_OK) return r;
@@ -261,7 +225,7 @@ struct chord_moves {
 };
 
 // The two moves of the chord ch that starts at the exact point p.
-static int16_t chord_split(int16_t w, int16_t mode, const rotation& t, double px, double py, int16_t chx,
+static int16_t chord_split(int16_t w, int16_t mode, const arc_rotation& t, double px, double py, int16_t chx,
                            int16_t chy, chord_moves* m) {
     double ox, oy;
     const int16_t r = arc_zigzag_side_offset(w, mode, t.cx, t.cy, px + chx / 2.0, py + chy / 2.0, chx, chy, &ox, &oy);
@@ -271,9 +235,9 @@ static int16_t chord_split(int16_t w, int16_t mode, const rotation& t, double px
 
 // Chord k of n from the walker: rotated for k < n, to the exact end for k = n.
 // sum_x, sum_y hold the chords before it.
-static int16_t next_chord(const rotation& t, walker* w, int k, int n, int16_t xs, int16_t ys, int16_t xe,
+static int16_t next_chord(const arc_rotation& t, arc_walker* w, int k, int n, int16_t xs, int16_t ys, int16_t xe,
                           int16_t ye, int64_t sum_x, int64_t sum_y, int16_t* chx, int16_t* chy) {
-    if (k < n) return walk_step(t, w, chx, chy);
+    if (k < n) return arc_walk_step(t, w, chx, chy);
     *chx = wrap16(xe - xs - sum_x);
     *chy = wrap16(ye - ys - sum_y);
     return ST_OK;
@@ -284,14 +248,14 @@ static int16_t next_chord(const rotation& t, walker* w, int k, int n, int16_t xs
 static int16_t zigzag_side(int sense, uint16_t at, int16_t n, uint8_t code_flags, double cx, double cy,
                            double step_angle, int16_t xs, int16_t ys, int16_t xe, int16_t ye, int16_t width) {
     if (n < 1) return 0;
-    const rotation t = make_rotation(sense, cx, cy, step_angle);
+    const arc_rotation t = arc_rotation_make(sense, cx, cy, step_angle);
     const uint8_t code = (uint8_t)(code_flags | SC_STITCH);
     const int16_t w = sense > 0 ? wrap16(-width) : width;
     const int16_t mode = sense > 0 ? 1 : 0;
-    walker p = {(double)xs, (double)ys, xs, ys};
+    arc_walker p = arc_walker_at(xs, ys);
     int64_t sum_x = 0, sum_y = 0;
     for (int k = 1; k <= n; ++k) {
-        const walker from = p;
+        const arc_walker from = p;
         int16_t chx, chy;
         chord_moves m;
         int16_t r = next_chord(t, &p, k, n, xs, ys, xe, ye, sum_x, sum_y, &chx, &chy);
@@ -310,10 +274,10 @@ static int16_t zigzag_side(int sense, uint16_t at, int16_t n, uint8_t code_flags
 static int16_t zigzag_alt(int sense, uint16_t at, int16_t n, uint8_t code_flags, double cx, double cy,
                           double step_angle, int16_t xs, int16_t ys, int16_t xe, int16_t ye, int16_t w0) {
     if (n < 1) return 0;
-    const rotation t = make_rotation(sense, cx, cy, step_angle);
+    const arc_rotation t = arc_rotation_make(sense, cx, cy, step_angle);
     const uint8_t code = (uint8_t)(code_flags | SC_STITCH);
     const int16_t mode = sense > 0 ? 1 : 0;
-    walker p = {(double)xs, (double)ys, xs, ys};
+    arc_walker p = arc_walker_at(xs, ys);
     int64_t sum_x = 0, sum_y = 0;
     int16_t rest_x = 0, rest_y = 0;  // b of the chord before
     for (int k = 1; k <= n; ++k) {
@@ -321,7 +285,7 @@ static int16_t zigzag_alt(int sense, uint16_t at, int16_t n, uint8_t code_flags,
         const bool toward = (k % 2 == 1) && k < n;
         const int16_t signed_w0 = toward ? w0 : wrap16(-w0);
         const int16_t w = sense > 0 ? wrap16(-signed_w0) : signed_w0;
-        const walker from = p;
+        const arc_walker from = p;
         int16_t chx, chy;
         chord_moves m;
         int16_t r = next_chord(t, &p, k, n, xs, ys, xe, ye, sum_x, sum_y, &chx, &chy);

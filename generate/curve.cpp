@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "frame/host.h"
-#include "generate/fconv.h"
+#include "generate/arc_walk.h"
 #include "generate/geo_base.h"
 #include "generate/pitch.h"
 #include "generate/transform.h"
@@ -264,38 +264,20 @@ int16_t gen_polyline_even_pass(int16_t flags, uint16_t code_minus_1, int16_t pit
 // ---------------------------------------------------------------------------
 // Stepping round a circle
 
-// One rotation step: x' and y' of p about (cx, cy), sense +1 or -1.
-static void rotate_step(double* x, double* y, double cx, double cy, double s, double c, int sense) {
-    const double ux = *x - cx, uy = *y - cy;
-    if (sense > 0) {
-        *x = (ux * c + cx) - uy * s;
-        *y = (ux * s + cy) + uy * c;
-    } else {
-        *x = (ux * c + cx) + uy * s;
-        *y = (cy - ux * s) + uy * c;
-    }
-}
-
+// The walk of the arc record writers, into the step table.
 static int16_t steps_rotate(int sense, int16_t n, double cx, double cy, double angle, int16_t x0, int16_t y0,
                             int16_t x1, int16_t y1) {
     if (n >= LIM_STEPS) return ST_STEPS_FULL;
     if (n < 1) return 0;  // no last step to end on the end point
-    const double s = std::sin(angle), c = std::cos(angle);
-    double x = x0, y = y0;
+    const arc_rotation t = arc_rotation_make(sense, cx, cy, angle);
+    arc_walker w = arc_walker_at(x0, y0);
     int32_t sum_x = 0, sum_y = 0;
     for (int i = 0; i < n - 1; ++i) {
-        double nx = x, ny = y;
-        rotate_step(&nx, &ny, cx, cy, s, c, sense);
-        // A point that no integer holds fails the arc, as every arc conversion does.
-        int16_t ix, iy, inx, iny;
-        if (fconv_trunc16(x, &ix) || fconv_trunc16(y, &iy) || fconv_trunc16(nx, &inx) || fconv_trunc16(ny, &iny))
-            return ST_FLOAT_RANGE;
-        step_entry e = {wrap16(inx - ix), wrap16(iny - iy)};
+        step_entry e;
+        if (arc_walk_step(t, &w, &e.dx, &e.dy) != ST_OK) return ST_FLOAT_RANGE;
         step_table[i] = e;
         sum_x += e.dx;
         sum_y += e.dy;
-        x = nx;
-        y = ny;
     }
     step_table[n - 1] = {wrap16(x1 - (x0 + sum_x)), wrap16(y1 - (y0 + sum_y))};
     return n;
@@ -374,12 +356,17 @@ static int16_t vertex_counter(uint16_t first_tag, uint16_t e, int16_t base, int1
     return ST_FAIL;
 }
 
-// The vertex where the c-th segment of the run begins, relative to its start.
+// The vertex where the c-th segment of the run begins, relative to its
+// start: the sum of entries base .. base+c-1, the run's start for c <= 0.
 static geo_point run_vertex(int16_t base, int16_t c) {
-    geo_point v = {0, 0};
-    for (int k = base; k < base + c; ++k) v = add(v, pt_x(k), pt_y(k));
-    return v;
+    uint16_t x, y;
+    geo_points_sum_range(base, (int16_t)(base + c - 1), &x, &y);
+    return {(int16_t)x, (int16_t)y};
 }
+
+// Rounds of a re-alignment: one per vertex of the run and one per element
+// walked back over; beyond that the list cannot be trusted.
+static int realign_rounds() { return LIM_POINTS + element_capacity + 1; }
 
 // The element before e that has stitches; -1 when the list is broken.
 static int16_t previous_element(uint16_t* e) {
@@ -405,7 +392,9 @@ static int16_t realign_first_substep(int16_t at, int m, geo_point s, geo_point m
                                      uint16_t p, uint16_t first_tag, bool* ended) {
     int16_t c;
     if (vertex_counter(first_tag, e, base, &c) != ST_OK) return ST_FAIL;
-    for (;;) {
+    // Below the first vertex the run's start stands in; every round steps
+    // the element back, so the walk ends at first_tag or the list's head.
+    for (int round = 0; round < realign_rounds(); ++round) {
         geo_point v = run_vertex(base, c);
         if (geo_value_between(s.x, mid.x, v.x) || geo_value_between(s.y, mid.y, v.y)) return tag_put((int16_t)m, e);
         if (previous_element(&e) != ST_OK) return ST_FAIL;
@@ -413,9 +402,10 @@ static int16_t realign_first_substep(int16_t at, int m, geo_point s, geo_point m
             *ended = true;
             return put_tags(at, m, e);
         }
-        if (p == e || c == 0) return tag_put((int16_t)m, e);  // c = 0: no vertex left to pass
-        --c;
+        if (p == e) return tag_put((int16_t)m, e);
+        if (c > 0) --c;
     }
+    return ST_FAIL;
 }
 
 // ---------------------------------------------------------------------------
@@ -490,20 +480,22 @@ static int16_t realign_four(int16_t at, int16_t i, const geo_point part[5], int1
                             uint16_t first_tag) {
     int16_t c;
     if (vertex_counter(first_tag, e, base, &c) != ST_OK) return ST_FAIL;
-    for (;;) {
+    for (int round = 0; round < realign_rounds(); ++round) {
         const geo_point v = run_vertex(base, c);
+        const uint16_t before = e;
         for (int k = 3; k >= 0; --k) {
             int16_t r = step_zigzag_tag_substeps(at, i, (int16_t)k, part[k], part[k + 1], v, &e, first_tag);
             if (r < 0) return r;
             if (r == 1) return 1;
             if (r == 2) return 0;
         }
-        if (c == 0) {  // no vertex before the run's start: keep the element found
-            for (int k = 0; k < 4; ++k) zigzag_tag_scratch[4 * i + k] = e;
-            return 0;
-        }
-        --c;
+        // Below the first vertex the run's start stands in for every later
+        // round: when it lies in no part, nothing would ever change again,
+        // and the four sub-steps keep the element they hold.
+        if (c <= 0 && e == before) return 0;
+        if (c > 0) --c;
     }
+    return ST_FAIL;
 }
 
 static void split_halves(step_entry d, int16_t width, step_entry sub[4]) {

@@ -6,8 +6,9 @@
 // Invariant: every later pass is the element's own arc shifted radially by
 // the accumulated distance about the centre of the first pass, and sewn
 // with the first pass's turn (arc_keep_centre = 1 only while such a pass is
-// set up and stitched); a shift that turns the arc inside out is refused
-// with -71 before the pass is written, in both the pass loop and the offset.
+// set up and stitched).  A later pass whose shifted points change their
+// order, and an offset shifted through the centre, are refused with -71
+// before they are written.
 #include "frame/host.h"
 #include "generate/arc.h"
 #include "generate/gen_pass.h"
@@ -19,10 +20,6 @@ namespace {
 
 struct arc_centre {
     double x, y, radius;
-};
-
-struct point16 {
-    int16_t x, y;
 };
 
 }  // namespace
@@ -92,7 +89,7 @@ static int16_t arc_passes(gen_args a, bool circle) {
     const bool back = gen_is_back(a);
     int16_t d = a.distance;
     geo_points_save(3);
-    point16 pos = {0, 0};  // where the current pass begins
+    gen_point pos = {0, 0};  // where the current pass begins
     arc_keep_centre = 0;
     arc_centre first_centre = {0, 0, 0};
 
@@ -114,7 +111,7 @@ static int16_t arc_passes(gen_args a, bool circle) {
 
         // The next pass: the element's own points shifted by d about the
         // first pass's centre.
-        const point16 sewn = {gen_wrap(pt_x(1) + pt_x(2)), gen_wrap(pt_y(1) + pt_y(2))};
+        const gen_point sewn = {gen_wrap(pt_x(1) + pt_x(2)), gen_wrap(pt_y(1) + pt_y(2))};
         geo_points_restore(3);
         arc_centre_x = first_centre.x;
         arc_centre_y = first_centre.y;
@@ -122,7 +119,7 @@ static int16_t arc_passes(gen_args a, bool circle) {
         uint16_t sx, sy, ex, ey;
         r = arc_offset_points_checked(d, &sx, &sy, &ex, &ey);
         if (r < 0) return r;
-        point16 target = {(int16_t)sx, (int16_t)sy};
+        gen_point target = {(int16_t)sx, (int16_t)sy};
         if (!circle) {
             if (backward) {  // this pass ended at its start
                 pos = {gen_wrap(pos.x - sewn.x), gen_wrap(pos.y - sewn.y)};
@@ -131,13 +128,10 @@ static int16_t arc_passes(gen_args a, bool circle) {
                 if (back) target = {(int16_t)ex, (int16_t)ey};  // the next pass runs from its end
             }
         }
-        const point16 move = {gen_wrap(target.x - pos.x), gen_wrap(target.y - pos.y)};
+        const gen_point move = {gen_wrap(target.x - pos.x), gen_wrap(target.y - pos.y)};
         pos = target;
-        r = gen_pass_connect(a, move.x, move.y, shift, &at);
+        r = gen_pass_advance(&a, move.x, move.y, shift, &at, &d);
         if (r < 0) return r;
-        d = gen_wrap(d + a.distance);
-        if (back && gen_has_zigzag(a) && gen_is_one_sided_kind(a.zigzag_kind))
-            a.zigzag_width = (int16_t)-a.zigzag_width;
     }
     pw_set(PW_STITCH_COUNT, (uint16_t)at);
     return ST_OK;
@@ -147,6 +141,14 @@ int16_t gen_arc(gen_args a) { return arc_passes(a, false); }
 int16_t gen_circle(gen_args a) { return arc_passes(a, true); }
 
 // ---- offsets ------------------------------------------------------------------
+
+// A shift toward the centre by more than the radius would turn the arc
+// inside out.  The turn gives the side: a positive distance moves a
+// clockwise arc toward its centre.
+static bool shift_passes_centre(int16_t d) {
+    const double toward_centre = arc_turn < 0 ? d : -(double)d;
+    return toward_centre > arc_radius;
+}
 
 static int16_t arc_offset(gen_args a, bool circle) {
     gen_tack_args(&a);
@@ -160,20 +162,16 @@ static int16_t arc_offset(gen_args a, bool circle) {
     // The element's own arc, tested with its own pitch also under zigzag.
     int16_t r = arc_setup(x0, y0, x1, y1, x2, y2, (double)a.pitch);
     if (r < 0) return r;
+    if (shift_passes_centre(a.distance)) return ST_ARC_OFFSET;
     uint16_t ox, oy;
     r = arc_offset_vector(a.distance, &ox, &oy);
     if (r < 0) return r;
-    // The shifted points, refused like a later pass's when the shift turns
-    // the arc inside out, before anything is written.
-    uint16_t sx, sy, ex, ey;
-    r = arc_offset_points_checked(a.distance, &sx, &sy, &ex, &ey);
-    if (r < 0) return r;
 
-    gen_park_value_always();
-    r = gen_feed_before((int16_t)ox, (int16_t)oy, at, at, 0);
+    r = gen_offset_approach((int16_t)ox, (int16_t)oy, &at);
     if (r < 0) return r;
-    at = r;
-    if (a.start_strokes == 0 && value_parked == 1) gen_unpark_value();
+    r = arc_offset_points(a.distance);
+    if (r < 0) return r;
+    gen_offset_hand_back(a);
 
     const int16_t first = at;
     arc_keep_centre = 1;

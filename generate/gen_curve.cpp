@@ -22,17 +22,13 @@ namespace {
 
 enum curve_kind { POLYLINE, POLYLINE_EVEN, SPLINE };
 
-struct point16 {
-    int16_t x, y;
-};
-
 }  // namespace
 
 int16_t gen_polyline_zigzag_pass(int16_t n, int16_t at, uint16_t code_minus_1, int16_t tagging,
                                  int16_t zigzag_kind, int16_t zigzag_width, uint16_t zigzag_pitch) {
     if (n > LIM_POINTS) return ST_POINTS_FULL;
     const bool alternating = gen_is_alternating(zigzag_kind);
-    if ((alternating && zigzag_kind == 3) || (!alternating && zigzag_kind == 1)) zigzag_width = (int16_t)-zigzag_width;
+    if (zigzag_kind == 1 || zigzag_kind == 3) zigzag_width = gen_wrap(-zigzag_width);
     // Each segment on its own, so that every vertex is a needle drop.
     for (int16_t k = 1; k < n; ++k) {
         uint16_t count = 0;
@@ -48,11 +44,11 @@ int16_t gen_polyline_zigzag_pass(int16_t n, int16_t at, uint16_t code_minus_1, i
     return at;
 }
 
-static point16 points_sum(int16_t n) { return {geo_points_sum_x(n), geo_points_sum_y(n)}; }
+static gen_point points_sum(int16_t n) { return {geo_points_sum_x(n), geo_points_sum_y(n)}; }
 
 // Entry n-1 := minus the sum of entries 0 .. n-2: the shape closes exactly.
 static void close_shape(int16_t n) {
-    const point16 s = points_sum((int16_t)(n - 1));
+    const gen_point s = points_sum((int16_t)(n - 1));
     pt_set(n - 1, gen_wrap(-s.x), gen_wrap(-s.y));
 }
 
@@ -82,7 +78,7 @@ static int16_t curve_pass(curve_kind kind, const gen_args& a, int16_t p, int16_t
 static int16_t curve_prepare_zigzag(curve_kind kind, gen_args* a) {
     if (kind == POLYLINE) return a->pitch;
     if (!gen_has_zigzag(*a)) return a->pitch;
-    if (a->zigzag_kind == 1 || a->zigzag_kind == 3) a->zigzag_width = (int16_t)-a->zigzag_width;
+    gen_negate_width(a);
     return a->zigzag_pitch;
 }
 
@@ -124,10 +120,10 @@ static int16_t curve_passes(curve_kind kind, gen_args a) {
     const bool back = gen_is_back(a);
     int16_t d = a.distance;
     geo_points_save(n);
-    point16 shape_sum = points_sum(n);
+    gen_point shape_sum = points_sum(n);
     const bool closed = geo_is_closed(shape_sum.x, shape_sum.y, (int16_t)(n - 1)) == 0;
     if (!closed && overlap_asked(a)) return ST_OVERLAP_OPEN;
-    point16 start = {0, 0};  // the start displacement of the current pass's shape
+    gen_point start = {0, 0};  // the start displacement of the current pass's shape
     int16_t tagging = 1;
     const int16_t p = curve_prepare_zigzag(kind, &a);
 
@@ -149,16 +145,16 @@ static int16_t curve_passes(curve_kind kind, gen_args a) {
         if (r < 0) return r;
         if (k == passes) break;
 
-        const point16 pass_end = points_sum(n);  // of the shape just sewn
+        const gen_point pass_end = points_sum(n);  // of the shape just sewn
         geo_points_restore(n);
         r = curve_offset_shape(kind, d, n, closed);
         if (r < 0) return r;
-        const point16 o = {offset_x, offset_y};
-        point16 move;
+        const gen_point o = {offset_x, offset_y};
+        gen_point move;
         if (closed) {  // every pass ends at its start vertex
             move = {gen_wrap(o.x - start.x), gen_wrap(o.y - start.y)};
         } else if (back) {
-            const point16 new_sum = points_sum(n);
+            const gen_point new_sum = points_sum(n);
             if (backward)  // ended at its start; the next runs forward
                 move = {gen_wrap(o.x - start.x), gen_wrap(o.y - start.y)};
             else  // ended at its end; the next runs backwards from the new end
@@ -169,11 +165,8 @@ static int16_t curve_passes(curve_kind kind, gen_args a) {
             move = {gen_wrap(o.x - start.x - pass_end.x), gen_wrap(o.y - start.y - pass_end.y)};
         }
         start = o;
-        r = gen_pass_connect(a, move.x, move.y, shift, &at);
+        r = gen_pass_advance(&a, move.x, move.y, shift, &at, &d);
         if (r < 0) return r;
-        d = gen_wrap(d + a.distance);
-        if (back && gen_has_zigzag(a) && gen_is_one_sided_kind(a.zigzag_kind))
-            a.zigzag_width = (int16_t)-a.zigzag_width;
     }
     pw_set(PW_STITCH_COUNT, (uint16_t)at);
     return ST_OK;
@@ -187,7 +180,7 @@ int16_t gen_spline(gen_args a) { return curve_passes(SPLINE, a); }
 
 // The offset shape in place of the element's own; its start displacement O
 // was taken before the approach feed.
-static int16_t curve_offset_in_place(curve_kind kind, int16_t d, int16_t n, bool closed, point16 o) {
+static int16_t curve_offset_in_place(curve_kind kind, int16_t d, int16_t n, bool closed, gen_point o) {
     if (kind == POLYLINE) {
         int16_t r = geo_offset_polyline(d, n, o.x, o.y);
         if (r < 0) return r;
@@ -211,7 +204,7 @@ static int16_t curve_offset(curve_kind kind, gen_args a) {
     if (n > LIM_POINTS) return ST_POINTS_FULL;
     int16_t at = pw_i(PW_STITCH_COUNT);
     geo_points_save(n);
-    const point16 sum = points_sum(n);
+    const gen_point sum = points_sum(n);
     const int16_t p = curve_prepare_zigzag(kind, &a);
     const bool closed = geo_is_closed(sum.x, sum.y, (int16_t)(n - 1)) == 0;
     int16_t r;
@@ -224,15 +217,13 @@ static int16_t curve_offset(curve_kind kind, gen_args a) {
         r = open_start(a.distance);
     }
     if (r < 0) return r;
-    const point16 o = {offset_x, offset_y};
+    const gen_point o = {offset_x, offset_y};
 
-    gen_park_value_always();
-    r = gen_feed_before(o.x, o.y, at, at, 0);
+    r = gen_offset_approach(o.x, o.y, &at);
     if (r < 0) return r;
-    at = r;
     r = curve_offset_in_place(kind, a.distance, n, closed, o);
     if (r < 0) return r;
-    if (a.start_strokes == 0 && value_parked == 1) gen_unpark_value();
+    gen_offset_hand_back(a);
 
     const int16_t first = at;
     r = curve_pass(kind, a, p, at, closed, 1);

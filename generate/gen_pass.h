@@ -1,6 +1,7 @@
 // gen_pass.h -- what the generators of lines, arcs, circles, polylines and
 // splines share: the mode tests, the tack arguments made safe, the parking
-// of a pending value, and the tacks, overlap and connecting move of a pass.
+// of a pending value, the tacks, overlap and connecting move of a pass, and
+// the approach and tacks of an offset.
 // Internal to the generator files.
 #pragma once
 #include <cstdint>
@@ -26,16 +27,17 @@ int16_t gen_pass_count(const gen_args& a);
 // more) gives no tack and no overlap, so its strokes are cleared too.
 void gen_tack_args(gen_args* a);
 
-// Before a pass that gets a start tack with strokes: the value waits for the
-// tack's first stitch.  gen_park_value_always does it whatever the strokes
-// (before an approach feed), gen_unpark_value hands the value back.
-void gen_park_value(const gen_args& a);
-void gen_park_value_always();
-void gen_unpark_value();
+// Zigzag kinds 1 and 3 sew with the width negated.
+void gen_negate_width(gen_args* a);
 
-struct gen_shift {
+// Before a pass that gets a start tack with strokes: the value waits for the
+// tack's first stitch.
+void gen_park_value(const gen_args& a);
+
+struct gen_point {
     int16_t x, y;
 };
+typedef gen_point gen_shift;
 
 // The tacks, and with_overlap the overlap, of the pass first .. *at - 1;
 // *at becomes the end after them and *shift the needle's distance from
@@ -44,6 +46,18 @@ int16_t gen_pass_tacks(const gen_args& a, int16_t first, int16_t* at, bool with_
 
 // The connecting move m - shift to the next pass, when it moves at all.
 int16_t gen_pass_connect(const gen_args& a, int16_t mx, int16_t my, gen_shift shift, int16_t* at);
+
+// The step to the next pass in the loops of arcs, circles, polylines and
+// splines: the connecting move, the next distance *d, and in mode 's' the
+// side of a one-sided zigzag changes.
+int16_t gen_pass_advance(gen_args* a, int16_t mx, int16_t my, gen_shift shift, int16_t* at, int16_t* d);
+
+// An offset element's approach: the value waits whatever the start strokes,
+// the feed to the shifted start (ox, oy) joins the feeds before *at.
+int16_t gen_offset_approach(int16_t ox, int16_t oy, int16_t* at);
+// After the approach: without start strokes the shape's first stitch takes
+// the value; with them the start tack hands it on.
+void gen_offset_hand_back(const gen_args& a);
 
 // The tacks and overlap of an offset element's one pass; store_each keeps
 // word 0 current after every insertion (arcs and circles).

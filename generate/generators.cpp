@@ -1,7 +1,8 @@
 // generators.cpp -- the stitch generators of free stitches, feeds and
 // straight lines, the connecting move between passes, and the pieces every
 // pass loop shares: the pass count, the safe tack arguments, the parking of
-// a pending value and the tacks and overlap of a pass.
+// a pending value, the tacks and overlap of a pass, and the approach feed
+// and tacks of an offset.
 //
 // Invariant: a generator stores word 0 only when it succeeds (the offset
 // arcs and circles also after each insertion); on an error it returns the
@@ -66,26 +67,19 @@ void gen_tack_args(gen_args* a) {
     tack_pair(&a->overlap_count, &a->overlap_strokes);
 }
 
-void gen_park_value(const gen_args& a) {
+void gen_negate_width(gen_args* a) {
+    if (a->zigzag_kind == 1 || a->zigzag_kind == 3) a->zigzag_width = gen_wrap(-a->zigzag_width);
+}
+
+static void park_value(bool park) {
     value_parked = 0;
-    if (a.start_strokes != 0 && value_latched == 1) {
+    if (park && value_latched == 1) {
         value_parked = 1;
         value_latched = 0;
     }
 }
 
-void gen_park_value_always() {
-    value_parked = 0;
-    if (value_latched == 1) {
-        value_parked = 1;
-        value_latched = 0;
-    }
-}
-
-void gen_unpark_value() {
-    value_latched = 1;
-    value_parked = 0;
-}
+void gen_park_value(const gen_args& a) { park_value(a.start_strokes != 0); }
 
 int16_t gen_pass_tacks(const gen_args& a, int16_t first, int16_t* at, bool with_overlap, gen_shift* shift) {
     const int16_t limit = *at;
@@ -108,6 +102,30 @@ int16_t gen_pass_connect(const gen_args& a, int16_t mx, int16_t my, gen_shift sh
     if (r < 0) return r;
     *at = r;
     return ST_OK;
+}
+
+int16_t gen_pass_advance(gen_args* a, int16_t mx, int16_t my, gen_shift shift, int16_t* at, int16_t* d) {
+    int16_t r = gen_pass_connect(*a, mx, my, shift, at);
+    if (r < 0) return r;
+    *d = gen_wrap(*d + a->distance);
+    if (gen_is_back(*a) && gen_has_zigzag(*a) && gen_is_one_sided_kind(a->zigzag_kind))
+        a->zigzag_width = gen_wrap(-a->zigzag_width);
+    return ST_OK;
+}
+
+int16_t gen_offset_approach(int16_t ox, int16_t oy, int16_t* at) {
+    park_value(true);
+    int16_t r = gen_feed_before(ox, oy, *at, *at, 0);
+    if (r < 0) return r;
+    *at = r;
+    return ST_OK;
+}
+
+void gen_offset_hand_back(const gen_args& a) {
+    if (a.start_strokes == 0 && value_parked == 1) {
+        value_latched = 1;
+        value_parked = 0;
+    }
 }
 
 int16_t gen_offset_tacks(const gen_args& a, int16_t first, int16_t* at, bool with_overlap, bool store_each) {
@@ -153,10 +171,6 @@ static int16_t line_write(const gen_args& a, int16_t n, bool backward, int16_t* 
     return ST_OK;
 }
 
-static void line_width(gen_args* a) {
-    if (a->zigzag_kind == 1 || a->zigzag_kind == 3) a->zigzag_width = (int16_t)-a->zigzag_width;
-}
-
 // Every pass sews the same steps; the passes move apart because every
 // connecting move adds the same sideways offset.
 int16_t gen_line(gen_args a) {
@@ -165,7 +179,7 @@ int16_t gen_line(gen_args a) {
     const int16_t passes = gen_pass_count(a);
     const int16_t ex = pt_x(1), ey = pt_y(1);
     if (ex == 0 && ey == 0) return ST_OK;
-    line_width(&a);
+    gen_negate_width(&a);
     for (int k = 1; k <= passes; ++k) {
         gen_park_value(a);
         const int16_t first = at;
@@ -195,13 +209,11 @@ int16_t gen_line_offset(gen_args a) {
     if (ex == 0 && ey == 0) return ST_OK;
     int16_t r = geo_perp_offset(a.distance, ex, ey);
     if (r < 0) return r;
-    gen_park_value_always();
-    r = gen_feed_before(offset_x, offset_y, at, at, 0);
+    r = gen_offset_approach(offset_x, offset_y, &at);
     if (r < 0) return r;
-    at = r;
-    if (a.start_strokes == 0 && value_parked == 1) gen_unpark_value();
+    gen_offset_hand_back(a);
     const int16_t first = at;
-    line_width(&a);
+    gen_negate_width(&a);
     int16_t n = line_steps(a, ex, ey);
     if (n < 0) return n;
     r = line_write(a, n, false, &at);

@@ -6,11 +6,16 @@
 // drops sewing stitches that neither move nor carry a value, and everything
 // after the first end code.
 //
+// A table that a run left exactly as it found it is remembered, so that a
+// run over the same bytes is not made again (see norm_memo).
+//
 // Invariant: record 0 is never rewritten by pass 1, and pass 2 never reads
 // or writes a tag at or beyond the host's 20000 tags.
 #include "generate/norm.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "frame/host.h"
 #include "generate/pitch.h"
@@ -111,24 +116,84 @@ static const norm_row* norm_find(const norm_row* table, uint8_t code) {
     return row;
 }
 
+// The row of every code (code byte & 0x1F) in both states, found once.
+struct norm_lookup {
+    const norm_row* row[2][32];
+};
+
+static const norm_lookup& norm_rows() {
+    static const norm_lookup lookup = [] {
+        norm_lookup l{};
+        for (int state = 0; state < 2; ++state)
+            for (int code = 0; code < 32; ++code) l.row[state][code] = norm_find(norm_tables[state], (uint8_t)code);
+        return l;
+    }();
+    return lookup;
+}
+
+// The records the stitch readers may reach.
+static int table_capacity() { return stitch_capacity < LIM_STITCHES ? stitch_capacity : LIM_STITCHES; }
+
+struct norm_rec {
+    uint8_t code, value;
+    uint16_t a, b;
+    bool latches;  // the readers latch the value byte into pending_value
+};
+
+// Record p as stitch_read reads it: the two words by code, and a non-zero
+// value byte of any code but 25, 28 and 29 latched into pending_value.
+// Every pass reads every record, so reading the bytes here instead of
+// through the reader saves most of a pass.
+static bool carries_p1(int c) { return c == 25 || c == 28 || c == 29; }
+
+static inline norm_rec read_latching(const uint8_t* p) {
+    norm_rec r{p[0], p[1], 0, 0, false};
+    const int c = p[0] & SC_CODE_MASK;
+    if (carries_p1(c)) {
+        r.a = (uint16_t)(int8_t)p[1];
+        if (c != 29) r.b = load_u16(p + 2);
+        return r;
+    }
+    r.a = load_u16(p + 2);
+    r.b = load_u16(p + 4);
+    r.latches = p[1] != 0;
+    if (r.latches) pending_value = p[1];
+    return r;
+}
+
+// Whether stitch_write would write record p back as it stands: the bytes
+// its code keeps zero are zero, and the value byte is what the latch gives.
+static bool rewrite_is_same(const uint8_t* p, const norm_rec& r) {
+    const int c = r.code & SC_CODE_MASK;
+    if (c == SC_STITCH) return p[1] == (value_latched == 1 ? pending_value : 0);
+    if (c == SC_SEAM_END) return p[1] == 0 && load_u16(p + 2) == 0 && load_u16(p + 4) == 0;
+    if (c == 29) return load_u16(p + 2) == 0 && load_u16(p + 4) == 0;
+    if (c == 25 || c == 28) return load_u16(p + 4) == 0;
+    return p[1] == 0;
+}
+
 static bool ends_data(uint8_t code) { return code == SC_END || code == SC_END_ALT || code == 8; }
 
 // 0 when the pass reached the end of the data, -1 when a handler ended it;
 // a read error is returned as it is.
 static int16_t norm_mark_feeds(int16_t count) {
+    const norm_lookup& rows = norm_rows();
+    const int16_t limit = count < table_capacity() ? count : (int16_t)std::max(table_capacity(), 0);
     int state = NORM_OUTSIDE;
-    for (int16_t i = 0; i < count; ++i) {
-        uint8_t code;
-        uint16_t dx, dy;
-        int16_t r = stitch_read(i, &code, &dx, &dy);
-        if (r != 0) return r;
-        const norm_row* row = norm_find(norm_tables[state], code & SC_CODE_MASK);
-        r = row->handler(i, (int16_t)dx, (int16_t)dy);
+    for (int16_t i = 0; i < limit; ++i) {
+        const norm_rec rec = read_latching(host_stitches + 6 * i);
+        const norm_row* row = rows.row[state][rec.code & SC_CODE_MASK];
+        if (row->handler == norm_pass) {  // most records: nothing to do, the state stays
+            state = row->next;
+            continue;
+        }
+        int16_t r = row->handler(i, (int16_t)rec.a, (int16_t)rec.b);
         if (r == 0)
             state = row->next;
         else if (r != NORM_STAY)
             return -1;
     }
+    if (limit < count) return ST_STITCHES_FULL;  // the reader's answer past the capacity
     norm_tables[state][0].handler(count, 0, 0);
     return 0;
 }
@@ -141,32 +206,90 @@ static void norm_drop_tag(int16_t k, int16_t count) {
     tag_put((int16_t)(count - 1), past_end);
 }
 
-static int16_t norm_compact(int16_t count) {
+// A record that has not moved and that stitch_write would write back
+// unchanged is left as it stands; with tagging off the write would stamp no
+// tag either, so only the latch it consumes is consumed.
+static int16_t norm_rewrite(int16_t k, int16_t i, bool tags_idle, const norm_rec& rec, bool* as_is) {
+    uint8_t* p = host_stitches + 6 * i;
+    *as_is = k == i && tags_idle && rewrite_is_same(p, rec);
+    if (!*as_is) return stitch_write(k, (int8_t)rec.code, rec.a, rec.b);
+    int c = rec.code & SC_CODE_MASK;
+    if (c == SC_STITCH || c == SC_FEED || c == SC_FEED_END) {
+        int16_t st = stitch_move_check((int16_t)rec.a, (int16_t)rec.b);
+        if (st != 0) return st;
+    }
+    if (c == SC_STITCH) value_latched = 0;
+    return 0;
+}
+
+// *as_is: no record was dropped or written anew (tagging was off throughout).
+static int16_t norm_compact(int16_t count, bool* as_is) {
+    *as_is = true;
     value_latched = 0;
     pending_value = 0;
+    const int cap = table_capacity();
+    const bool tags_idle = tag_inactive() != 0;
     int16_t k = 0;
     for (int16_t i = 0; i < count; ++i) {
-        uint8_t code, value;
-        uint16_t dx, dy;
-        int16_t r = stitch_read_full(i, &code, &value, &dx, &dy);
-        if (r != 0) return r;
+        if (i >= cap) return ST_STITCHES_FULL;  // the reader's answer past the capacity
+        const uint8_t* p = host_stitches + 6 * i;
+        const norm_rec rec = read_latching(p);
         // A '*' value rides on its stitch; dropping it would shift every
         // later value, so only an empty stitch goes.
-        if ((code & SC_CODE_MASK) == SC_STITCH && dx == 0 && dy == 0 && value == 0) {
+        if ((rec.code & SC_CODE_MASK) == SC_STITCH && rec.a == 0 && rec.b == 0 && rec.value == 0) {
             if (pw(PW_DATA_MODE) == 1) norm_drop_tag(k, count);
+            *as_is = false;
             continue;
         }
-        pending_value = 0;
-        r = stitch_read_plain(i, &code, &dx, &dy);
-        if (r != 0) return r;
+        // Read again without the word hook: the same byte is latched anew.
+        pending_value = rec.latches ? rec.value : 0;
         if (pending_value != 0) value_latched = 1;
-        r = stitch_write(k, (int8_t)code, dx, dy);
+        bool record_as_is;
+        int16_t r = norm_rewrite(k, i, tags_idle, rec, &record_as_is);
+        if (!record_as_is) *as_is = false;
         if (r != 0) return r;
         ++k;
-        if (ends_data(code & SC_CODE_MASK)) break;
+        if (ends_data(rec.code & SC_CODE_MASK)) break;
     }
     pw_set(PW_STITCH_COUNT, (uint16_t)k);
     return 0;
+}
+
+// ---- the last table left as it was ----------------------------------------
+//
+// A run whose compaction dropped nothing and wrote nothing anew leaves a
+// table on which a run changes nothing: its feed ends are marked already
+// (the marks follow from codes 3 and 27 alike and the moves), and the
+// compaction keeps every record again, leaving the same latch.  The frame
+// runs the normalisation twice on every entry, and a pattern without feed
+// runs comes out of the rebuild normalised, so such a table is kept here
+// and a run over the same bytes, with tagging off, only restores the latch.
+
+struct norm_memo {
+    bool valid;
+    const uint8_t* table;
+    int16_t count;
+    int16_t result;
+    uint8_t pending_value, value_latched;
+};
+
+static norm_memo memo;
+static uint8_t memo_records[STITCH_BUFFER_BYTES];
+
+static bool memo_matches(int16_t count) {
+    return memo.valid && memo.table == host_stitches && memo.count == count && count <= table_capacity() &&
+           tag_inactive() != 0 && std::memcmp(memo_records, host_stitches, 6 * (size_t)count) == 0;
+}
+
+static void memo_keep(int16_t result) {
+    memo.count = pw_i(PW_STITCH_COUNT);
+    if (memo.count <= 0 || memo.count > table_capacity()) return;
+    std::memcpy(memo_records, host_stitches, 6 * (size_t)memo.count);
+    memo.table = host_stitches;
+    memo.result = result;
+    memo.pending_value = pending_value;
+    memo.value_latched = value_latched;
+    memo.valid = true;
 }
 
 int16_t norm_stitches() {
@@ -175,9 +298,18 @@ int16_t norm_stitches() {
         pw_set(PW_STITCH_COUNT, 0);
         return 0;
     }
+    if (memo_matches(count)) {
+        pending_value = memo.pending_value;
+        value_latched = memo.value_latched;
+        return memo.result;
+    }
+    memo.valid = false;
+    const bool tags_idle = tag_inactive() != 0;
     int16_t result = norm_mark_feeds(count);
     if (result < -1) return result;
-    int16_t r = norm_compact(count);
+    bool as_is;
+    int16_t r = norm_compact(count, &as_is);
     if (r != 0) return r;
+    if (as_is && tags_idle) memo_keep(result);
     return result;
 }

@@ -61,12 +61,23 @@ struct walk_transform {
 static int16_t fill() { return pw_i(PW_POINT_COUNT); }
 static void set_fill(int16_t n) { pw_set(PW_POINT_COUNT, (uint16_t)n); }
 
+// Corner marks at and above this entry are known to be 0: the walk notes
+// every mark it writes, and the dispatch the entries a generator may move
+// (it reverses at most the element's points), so a group reset clears only
+// the entries in use instead of all 301.
+static int16_t marks_in_use = LIM_POINTS;
+
+static void marks_note(int k) {
+    if (k > marks_in_use) marks_in_use = (int16_t)(k < LIM_POINTS ? k : LIM_POINTS);
+}
+
 static void group_reset() {
     group = walk_group{};
     group.passes = 1;
     group.point_count = 1;
     set_fill(1);
-    geo_marks_clear();
+    for (int k = 0; k < marks_in_use; ++k) corner_marks[k] = 0;
+    marks_in_use = 0;
 }
 
 // s := next[s], one step of the walk's budget.  WALK_END at the end of the
@@ -125,14 +136,21 @@ static uint16_t next_corner(const uint8_t* rec) {
 
 // Moves the absolute position by the record's move and returns the move
 // between the transformed positions.
+// Scale 1000 per mille about any centre and a turn of 0 give every point
+// back exactly as it is (x * 1.0 + c * 0.0, then cos 0 = 1 and sin 0 = 0),
+// so the regeneration's own walk skips the arithmetic.
+static bool is_identity(const walk_transform& tf) { return tf.sx == 1000 && tf.sy == 1000 && tf.angle == 0; }
+
 static int16_t walk_transform_move(const walk_transform& tf, int16_t* dx, int16_t* dy) {
     abs_x = (int16_t)(abs_x + *dx);
     abs_y = (int16_t)(abs_y + *dy);
-    uint16_t sx, sy, tx, ty;
-    int16_t r = geo_scale_point(abs_x, abs_y, &sx, &sy, tf.sx, tf.sy, tf.cx, tf.cy);
-    if (r < 0) return r;
-    r = geo_rotate_point((int16_t)sx, (int16_t)sy, &tx, &ty, tf.angle, tf.dir, tf.rcx, tf.rcy);
-    if (r < 0) return r;
+    uint16_t sx, sy, tx = (uint16_t)abs_x, ty = (uint16_t)abs_y;
+    if (!is_identity(tf)) {
+        int16_t r = geo_scale_point(abs_x, abs_y, &sx, &sy, tf.sx, tf.sy, tf.cx, tf.cy);
+        if (r < 0) return r;
+        r = geo_rotate_point((int16_t)sx, (int16_t)sy, &tx, &ty, tf.angle, tf.dir, tf.rcx, tf.rcy);
+        if (r < 0) return r;
+    }
     *dx = (int16_t)(tx - prev_x);
     *dy = (int16_t)(ty - prev_y);
     prev_x = (int16_t)tx;
@@ -155,6 +173,7 @@ static int16_t walk_chain(const uint8_t* head, int16_t* s, int32_t* steps) {
         if (!same_head(head, rec)) return ST_CONT_MISMATCH;
         pt_set(fill(), load_i16(rec + 4), load_i16(rec + 6));
         corner_marks[fill()] = next_corner(rec);
+        marks_note(fill() + 1);
         set_fill((int16_t)(fill() + 1));
     }
     return 0;
@@ -184,7 +203,10 @@ static void walk_sewn_head(const uint8_t* rec) {
     int kind = rec[0] & EK_KIND_MASK;
     int16_t letter = letter_of_kind(kind);
     if (letter != 0) group.letter = letter;
-    if (kind == EK_SPLINE && fill() < LIM_POINTS) corner_marks[fill()] = next_corner(rec);
+    if (kind == EK_SPLINE && fill() < LIM_POINTS) {
+        corner_marks[fill()] = next_corner(rec);
+        marks_note(fill() + 1);
+    }
     if (group.letter == 'a') return;
     switch (rec[1] & EA_MASK) {
     case EA_MULTI_SAME: group.flags |= GF_MULTI_SAME; break;
@@ -307,6 +329,7 @@ int16_t gen_walk_elements(uint16_t sx, uint16_t sy, uint16_t cx, uint16_t cy, ui
     const walk_transform tf = {(int16_t)sx,  (int16_t)sy,  (int16_t)cx,  (int16_t)cy, (int16_t)angle,
                                (int16_t)dir, (int16_t)rcx, (int16_t)rcy, mode};
     pt_set(0, 0, 0);
+    marks_in_use = LIM_POINTS;  // the first reset clears every mark
     group_reset();
     abs_x = abs_y = prev_x = prev_y = 0;
     int16_t s = elem_cursor_get();
@@ -393,9 +416,59 @@ static void tack_strokes(int16_t code, int16_t* count, int16_t* strokes) {
     if (*count == 0) *strokes = 0;
 }
 
+// The rows of every letter 'a'..'g' and mode, in table order, found once:
+// the scan of the whole table for every element costs more than a line.
+struct gen_row_list {
+    const gen_row* rows[4];
+    int16_t count;  // -1: more rows than fit, scan the table
+};
+
+static int mode_slot(int16_t mode) {
+    switch (mode) {
+    case GEN_MODE_SINGLE: return 0;
+    case GEN_MODE_FEED: return 1;
+    case GEN_MODE_BACK: return 2;
+    case GEN_MODE_SAME: return 3;
+    case GEN_MODE_OFFSET: return 4;
+    default: return -1;
+    }
+}
+
+static const gen_row_list* rows_of(int16_t letter, int16_t mode) {
+    static const auto lists = [] {
+        struct all_lists {
+            gen_row_list list[7][5];
+        } all{};
+        for (const gen_row* row = gen_table; row->letter != -1; ++row) {
+            int slot = mode_slot(row->mode);
+            if (row->letter < 'a' || row->letter > 'g' || slot < 0) continue;
+            gen_row_list& l = all.list[row->letter - 'a'][slot];
+            if (l.count < 0) continue;
+            if (l.count == 4) {
+                l.count = -1;
+                continue;
+            }
+            l.rows[l.count++] = row;
+        }
+        return all;
+    }();
+    int slot = mode_slot(mode);
+    if (letter < 'a' || letter > 'g' || slot < 0) return nullptr;
+    const gen_row_list* l = &lists.list[letter - 'a'][slot];
+    return l->count < 0 ? nullptr : l;
+}
+
 static int16_t run_generators(int16_t letter, int16_t mode, const gen_args& a) {
     bool matched = false;
     int16_t result = 0;
+    if (const gen_row_list* l = rows_of(letter, mode)) {
+        for (int k = 0; k < l->count; ++k) {
+            matched = true;
+            result = l->rows[k]->generator(a);
+            if (result < 0) break;
+        }
+        return matched ? result : ST_NO_GENERATOR;
+    }
     for (const gen_row* row = gen_table; row->letter != -1; ++row) {
         if (row->letter != letter || row->mode != mode) continue;
         matched = true;
@@ -411,6 +484,7 @@ int16_t gen_dispatch(int16_t letter, int16_t flags, int16_t code, int16_t pitch,
                      int16_t overlap_code, int16_t point_count) {
     if (letter == 'a' || letter == 'b') point_count = 2;
     if (letter == 'c' || letter == 'd') point_count = 3;
+    marks_note(point_count);  // a generator may reverse the marks of its points
     geo_points_save(point_count);
     const bool busy = (flags & (GF_TACK | GF_OVERLAP)) != 0;
     uint16_t token = 0;
@@ -452,6 +526,7 @@ void gen_reset_params() {
 
 void geo_marks_clear() {
     for (int k = 0; k < LIM_POINTS; ++k) corner_marks[k] = 0;
+    marks_in_use = 0;
 }
 
 int16_t gen_regenerate() {

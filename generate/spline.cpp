@@ -30,6 +30,7 @@ spline_coefs spline_coef_arrays;
 
 static const float TANGENT_WEIGHT = 0.6f;      // interior tangents: 0.6 (u_prev + u_next)
 static const float NATURAL_END_WEIGHT = 1.5f;  // b of a natural last segment
+static const float TAIL_ONE_STEP = 1.5f;       // pitches a remainder may span as one step
 static const double PITCH_ROUND_UP = 0.7;      // stitch count of the even pitch
 static const double NEWTON_TOLERANCE = 0.01;   // residual at which the search stops
 static const float NO_RESIDUAL_YET = 999.0f;
@@ -69,12 +70,9 @@ static spline_xy vector_of(int16_t first, int j) {
 
 // The integer end of the section: its vectors summed in 16 bits.
 static step_entry section_end_point(int16_t first, int16_t last) {
-    int sx = 0, sy = 0;
-    for (int i = first; i <= last; ++i) {
-        sx += pt_x(i);
-        sy += pt_y(i);
-    }
-    return {wrap16(sx), wrap16(sy)};
+    uint16_t x, y;
+    geo_points_sum_range(first, last, &x, &y);
+    return {(int16_t)x, (int16_t)y};
 }
 
 static spline_xy seg_point(int k, float t) {
@@ -342,7 +340,7 @@ static int16_t section_tail(section_walk& w) {
     const uint16_t tail_tag = tag_current();
     if (*w.count >= LIM_STEPS) return ST_CURVE_STEPS;
     if (r <= w.pitch / 2.0f) return tail_merge(w, rest, tail_tag);
-    if (r <= NATURAL_END_WEIGHT * w.pitch) return tail_one(w, rest, tail_tag);
+    if (r <= TAIL_ONE_STEP * w.pitch) return tail_one(w, rest, tail_tag);
     return tail_divide(w, rest, r, tail_tag);
 }
 

@@ -8,8 +8,9 @@
 // End tacks and overlaps are simply appended.
 //
 // Invariant: nothing here touches a record or tag outside 0 .. capacity-1,
-// the parking never outgrows the step table's 4096 entries, and no reading
-// of a record disturbs which value the next sewing stitch takes.
+// the parking never outgrows the step table's 4096 entries, and a '*' value
+// held back over a start tack goes to the tack's first sewing stitch; no
+// copy or tack record carries any other value.
 #include "generate/tack.h"
 
 #include <algorithm>
@@ -24,14 +25,6 @@
 
 // ---- helpers --------------------------------------------------------------
 
-static int capacity() { return std::min<int>(stitch_capacity, LIM_STITCHES); }
-
-static int16_t index_status(int i) {
-    if (i < 0) return ST_FAIL;
-    if (i >= capacity()) return ST_STITCHES_FULL;
-    return ST_OK;
-}
-
 // Tack and overlap counts are the signed byte 3 of their records.
 static int signed_count(int16_t count) { return (int8_t)(uint8_t)(count & 0xFF); }
 
@@ -40,15 +33,9 @@ static bool is_feed(uint8_t code) {
     return c == SC_FEED || c == SC_FEED_END;
 }
 
-// The ordinary reader latches a non-zero value byte into pending_value; a
-// copy must not change the value that a parked '*' record hands on.
 static int16_t read_move(int i, uint8_t* code, int16_t* dx, int16_t* dy) {
-    int16_t st = index_status(i);
-    if (st != ST_OK) return st;
-    const uint8_t kept = pending_value;
     uint16_t a, b;
-    st = stitch_read((int16_t)i, code, &a, &b);
-    pending_value = kept;
+    int16_t st = stitch_read((int16_t)i, code, &a, &b);
     *dx = (int16_t)a;
     *dy = (int16_t)b;
     return st;
@@ -68,8 +55,7 @@ static int16_t write_run(int src, int n, bool backward, int* out, uint16_t mark)
             dx = negate(dx);
             dy = negate(dy);
         }
-        st = index_status(*out);
-        if (st == ST_OK) st = stitch_write_unchecked((uint16_t)*out, code, (uint16_t)dx, (uint16_t)dy);
+        st = stitch_write_unchecked((uint16_t)*out, code, (uint16_t)dx, (uint16_t)dy);
         if (st != ST_OK) return st;
         if (mark == TAG_START_TACK)
             tag_mark_start_tack((int16_t)*out);
@@ -170,10 +156,8 @@ static int16_t insert_start(int16_t at, int first, int last, int n, int16_t runs
     int pos = last + 1;
     int feeds = 0;
     if (runs % 2 != 0) {
-        const uint8_t kept = pending_value;
         uint16_t sx, sy;
         int16_t st = stitch_sum_moves((uint16_t)first, (int16_t)(first + n - 1), &sx, &sy);
-        pending_value = kept;
         if (st != ST_OK) return st;
         int16_t r = gen_feed_before((int16_t)sx, (int16_t)sy, at, (int16_t)pos, 1);
         if (r < 0) return r;
@@ -233,32 +217,27 @@ int16_t tack_insert(int16_t at, int16_t first, int16_t last, int16_t start_count
 // ---- overlap insertion ----------------------------------------------------
 
 // The copies carry their source's code byte and move and no value: a value
-// belongs to the first stitch sewn, never to a re-sewn one.
+// belongs to the first stitch sewn, never to a re-sewn one, and a copy may
+// land on a record left behind by a start tack that dropped merged feeds.
+// A shape without records has nothing to re-sew.
 int16_t tack_insert_overlap(int16_t shape_first, int16_t last, int16_t n, int16_t mode) {
     const int count = signed_count(n);
     const int end = last + 1;
-    if (mode <= 0 || count <= 0) return (int16_t)end;
+    if (mode <= 0 || count <= 0 || last < shape_first) return (int16_t)end;
     uint8_t code;
     int16_t dx, dy;
     int16_t st = read_move(shape_first, &code, &dx, &dy);
     if (st != ST_OK) return st;
-    if (end < 0) return ST_FAIL;
-    if (end + count > capacity()) return ST_STITCHES_FULL;
-
-    // Ascending, so a count beyond the shape repeats it from the copies.
-    for (int k = 0; k < count; ++k) {
-        st = index_status(shape_first + k);
-        if (st != ST_OK) return st;
-        const uint8_t* from = host_stitches + 6 * (shape_first + k);
-        uint8_t* to = host_stitches + 6 * (end + k);
-        to[0] = from[0];
-        to[1] = 0;
-        std::memmove(to + 2, from + 2, 4);
-    }
-    if (tag_inactive() == ST_OK) {
-        const uint16_t shape_tag = (uint16_t)tag_get(last);
-        for (int k = 0; k < count; ++k) tag_put((int16_t)(end + k), (uint16_t)(shape_tag | TAG_END_TACK));
-    }
+    // One record at a time, ascending: a count beyond the shape repeats it
+    // from the copies already made.
+    st = stitch_copy_block(shape_first, (int16_t)end, (int16_t)count);
+    if (st != ST_OK) return st;
+    for (int k = 0; k < count; ++k) host_stitches[6 * (end + k) + 1] = 0;
+    if (tag_inactive() != ST_OK) return ST_FAIL;
+    const uint16_t shape_tag = (uint16_t)tag_get(last);
+    for (int k = 0; k < count; ++k) tag_put((int16_t)(end + k), shape_tag);
+    st = tag_or_range((int16_t)end, (int16_t)count, TAG_END_TACK);
+    if (st != ST_OK) return st;
 
     int new_end = end + count;
     if (mode >= 2 && mode <= 4) {
@@ -281,14 +260,13 @@ int16_t tack_apply(int16_t flags, int16_t first, int16_t* end, int16_t limit, in
                                 &shape);
         if (r < 0) return r;
         *end = r;
-        // An odd end tack stops its last backward run n stitches short of the end.
-        if (tack_runs(end_count, end_runs) % 2 != 0) {
-            const int n = std::min(signed_count(end_count), limit - first);
-            int16_t st = tack_sum_back((int16_t)n, (int16_t)(*end - 1), shift_dx, shift_dy);
-            if (st != ST_OK) return st;
-        }
     }
     if (shape_first != nullptr) *shape_first = shape;
+    // An odd end tack stops its last backward run n stitches short of the end.
+    if (tack_runs(end_count, end_runs) % 2 != 0) {
+        const int n = std::min(signed_count(end_count), limit - first);
+        return tack_sum_back((int16_t)n, (int16_t)(*end - 1), shift_dx, shift_dy);
+    }
     return ST_OK;
 }
 

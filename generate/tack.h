@@ -30,7 +30,8 @@ int16_t tack_apply_overlap(int16_t flags, int16_t first, int16_t* end, int16_t l
 // Builders, also called directly by the offset generators.  Results: the
 // new end, or a negative status.  tack_insert stores the shape's new first
 // index in *shape_first (may be null); an offset generator passes it as
-// the first argument of tack_insert_overlap, whose copies start there.
+// the first argument of tack_insert_overlap, whose copies start there (a
+// shape without records, shape_first > last, gets none).
 int16_t tack_insert(int16_t at, int16_t first, int16_t last, int16_t start_count, int16_t end_count,
                     int16_t start_runs, int16_t end_runs, int16_t* shape_first);
 int16_t tack_insert_overlap(int16_t shape_first, int16_t last, int16_t n, int16_t mode);

@@ -59,12 +59,19 @@ void tag_set_current(uint16_t slot) {
     if (active()) current_tag = slot;
 }
 
+// Past the end the tag becomes 0xFFFF; a step that fails on a record the
+// navigation cannot read leaves the tag where it was, since any other
+// negative status would be stamped as a slot with both tack bits.
 void tag_current_next() {
-    if (active() && current_tag < 0xFFFF) current_tag = (uint16_t)elem_next(current_tag, 1);
+    if (!active() || current_tag == 0xFFFF) return;
+    const int16_t next = elem_next(current_tag, 1);
+    if (next >= 0 || next == ST_FAIL) current_tag = (uint16_t)next;
 }
 
 void tag_current_prev() {
-    if (active() && current_tag != 0) current_tag = (uint16_t)elem_prev(current_tag, 1);
+    if (!active() || current_tag == 0) return;
+    const int16_t prev = elem_prev(current_tag, 1);
+    if (prev >= 0) current_tag = (uint16_t)prev;
 }
 
 void tag_save(uint16_t slot) {

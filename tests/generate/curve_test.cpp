@@ -98,6 +98,17 @@ void after_arc(Curve& t, int chain) {
     t.records(recs);
 }
 
+// Two lines with stitches of their own between the record before the group
+// (slot 1) and the chain (slots 4..): walking back from the chain meets
+// them before the run's first element.
+void after_two_lines(Curve& t, int chain) {
+    std::vector<std::vector<uint8_t>> recs = {point_rec(LINE, 0, 0, 10, 5, 0), point_rec(LINE, 0, 0, 10, 6, 0),
+                                              point_rec(LINE, 0, 0, 10, 7, 0)};
+    for (int k = 0; k < chain; ++k) recs.push_back(point_rec(EVEN_ZIGZAG, k + 1 < chain ? 1 : 0, 0, 10, 0, 0));
+    recs.push_back(end_rec());
+    t.records(recs);
+}
+
 // ---------------------------------------------------------------------------
 // Division of a polyline
 
@@ -454,6 +465,19 @@ TEST_F(CurveZigzag, StepOverTwoVertices) {
     }
 }
 
+// Below the first vertex the run's start stands in and the walk goes on
+// back over the elements, here past both lines to the run's first element.
+// Stopping at the first element walked back over gave slot 2.
+TEST_F(CurveZigzag, WalkBackBelowTheFirstVertex) {
+    after_two_lines(*this, 2);
+    points({{17, 0}, {3, 0}});  // vertex (17, 0) lies beyond the side point (15, 0)
+    steps({{10, 0}, {10, 0}});
+    tags_at(3, {1, 4});
+    int16_t count = 2;
+    ASSERT_EQ(step_zigzag_all(3, 1, 4, &count, 1), 0);
+    EXPECT_EQ(tags(3, 4), (Tags{1, 1, 1, 4}));
+}
+
 // A vertex counter the point list cannot hold, or a chain that breaks, is
 // refused before the list is read.
 TEST_F(CurveZigzag, UntrustedVertexCounter) {
@@ -529,6 +553,25 @@ TEST_F(CurveZigzagDouble, RealignsByParts) {
                   (Tags{1, 1, 1, 1, 1, 4, 4, 4, 4, 4, 5, 5}));
         EXPECT_EQ(tags(3, 7), (Tags{1, 1, 1, 4, 4, 5, 5}));
     }
+}
+
+// Step 1 runs back from (10, 0) to (-10, 0), its parts split at x = 5, 0
+// and -5.  The vertex (30, 0) lies in none; the run's start (0, 0) lies in
+// the part of sub-step 2 on every later round, which walks the element back
+// 4 -> 3 -> 2 -> 1 until it reaches the run's first element.  Keeping the
+// element after one round at the start gave 3 3 3 3.
+TEST_F(CurveZigzagDouble, RunStartDecidesOnLaterRounds) {
+    after_two_lines(*this, 2);
+    points({{30, 0}, {-40, 0}});
+    steps({{10, 0}, {-20, 0}});
+    tags_at(2, {0});
+    tags_at(3, {1, 4});
+    int16_t count = 2;
+    ASSERT_EQ(step_zigzag_all_double(3, 1, 4, &count, 1), 0);
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(table(5), (Steps{{2, -2}, {5, 4}, {-2, 0}, {-10, -4}, {-5, 2}}));
+    EXPECT_EQ(std::vector<uint16_t>(zigzag_tag_scratch, zigzag_tag_scratch + 8), (Tags{1, 1, 1, 1, 1, 1, 2, 2}));
+    EXPECT_EQ(tags(3, 5), (Tags{1, 1, 1, 2, 2}));
 }
 
 // No part of the step holds a vertex, down to the run's start: the sub-steps

@@ -173,6 +173,42 @@ TEST_F(Generators, OneSidedZigzagChangesSidesBackAndForth) {
     EXPECT_EQ(body(), forward + backward);
 }
 
+std::vector<S> negated(std::vector<S> v) {
+    for (S& s : v) s = {s.code, s.value, (int16_t)-s.dx, (int16_t)-s.dy};
+    return v;
+}
+std::vector<S> mirrored(std::vector<S> v) {
+    for (S& s : v) s.dy = (int16_t)-s.dy;
+    return v;
+}
+std::vector<S> reversed(std::vector<S> v) { return std::vector<S>(v.rbegin(), v.rend()); }
+
+TEST_F(Generators, ZigzagKindsAcrossPasses) {
+    // A move (20, 0) in two passes back and forth, distance 0.  Kinds 1 and
+    // 3 are kinds 0 and 2 with the width negated; the line's second pass is
+    // its first written backwards; a polyline's is zigzagged anew along
+    // (-20, 0), with the width negated between the passes for the
+    // one-sided kinds only.
+    std::vector<S> first_pass[4];
+    for (uint8_t kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(run({point(EK_LINE, EA_MULTI_BACK, 20, 0, 10, true), params(0, 2, kind, 10, 10)}), 0);
+        const std::vector<S> line = body();
+        ASSERT_EQ(line.size() % 2, 0u);
+        const std::vector<S> f(line.begin(), line.begin() + line.size() / 2);
+        first_pass[kind] = f;
+        EXPECT_EQ(std::vector<S>(line.begin() + f.size(), line.end()), reversed(negated(f)));
+
+        ASSERT_EQ(run({point(EK_POLYLINE, EA_MULTI_BACK, 20, 0, 10, true), params(0, 2, kind, 10, 10)}), 0);
+        const bool one_sided = kind < 2;
+        EXPECT_EQ(body(), f + negated(one_sided ? mirrored(f) : f));
+    }
+    EXPECT_EQ(first_pass[0], (std::vector<S>{{1, 0, 5, -10}, {1, 0, 5, 10}, {1, 0, 5, -10}, {1, 0, 5, 10}}));
+    EXPECT_EQ(first_pass[1], mirrored(first_pass[0]));
+    EXPECT_EQ(first_pass[3], mirrored(first_pass[2]));
+    EXPECT_NE(first_pass[2], first_pass[0]);
+}
+
 TEST_F(Generators, FreeStitchesAndFeeds) {
     ASSERT_EQ(run({point(EK_FREE_STITCH, 0, 120, 160, 0), feed_rec(300, 0), feed_rec(0, 0)}), 0);
     EXPECT_EQ(body(), (std::vector<S>{{1, 0, 120, 160}, {3, 0, 100, 0}, {3, 0, 100, 0}, {27, 0, 100, 0}}));
@@ -234,6 +270,25 @@ TEST_F(Generators, ValueWaitsForTheStartTack) {
     // feed takes it, never the feed.
     ASSERT_EQ(run({point(EK_LINE, EA_OFFSET, 30, 0, 10), params(10, 0), value(5)}), 0);
     EXPECT_EQ(body(), (std::vector<S>{{27, 0, 0, -10}, {1, 5, 10, 0}, {1, 0, 10, 0}, {1, 0, 10, 0}}));
+
+    // With start strokes the offset's tack takes it, after the feed.
+    ASSERT_EQ(run({tack(FC_TACK_START, 4, 2), point(EK_LINE, EA_OFFSET, 30, 0, 10), params(10, 0), value(5)}), 0);
+    EXPECT_EQ(body(), (std::vector<S>{{27, 0, 0, -10},
+                                      {1, 5, 10, 0},
+                                      {1, 0, 10, 0},
+                                      {1, 0, -10, 0},
+                                      {1, 0, -10, 0},
+                                      {1, 0, 10, 0},
+                                      {1, 0, 10, 0},
+                                      {1, 0, 10, 0}}));
+
+    // Two passes, one stroke of one stitch each: the first pass's tack takes
+    // the value.  The second tack's feed (10, 0) joins the connecting feed
+    // (-30, -10), which it replaces.
+    ASSERT_EQ(run({tack(FC_TACK_START, 2, 1), point(EK_LINE, EA_MULTI_SAME, 30, 0, 10), params(10, 2), value(7)}), 0);
+    const std::vector<S> line = repeat({1, 0, 10, 0}, 3);
+    EXPECT_EQ(body(), (std::vector<S>{{27, 0, 10, 0}, {1, 7, -10, 0}} + line +
+                       std::vector<S>{{SC_SEAM_END, 0, 0, 0}, {27, 0, -20, -10}, {1, 0, -10, 0}} + line));
 }
 
 TEST_F(Generators, OffsetAfterAFeedJoinsItsRun) {
@@ -411,6 +466,70 @@ TEST_F(Generators, ArcShiftedThroughItsCentreIsRefused) {
     }
 }
 
+TEST_F(Generators, OverlapNeedsAClosedShape) {
+    const Records open_tail = {tack(FC_OVERLAP, 2, 2)};
+    for (uint8_t kind : {EK_POLYLINE, EK_POLYLINE_EVEN, EK_SPLINE}) {
+        EXPECT_EQ(run(chain(kind, 0, {{50, 0}, {0, 50}}, 10) + open_tail), 77) << int(kind);
+        EXPECT_EQ(run(chain(kind, EA_MULTI_SAME, {{50, 0}, {0, 50}}, 10) + Records{params(10, 2)} + open_tail), 77)
+            << int(kind);
+        EXPECT_EQ(run(chain(kind, EA_OFFSET, {{50, 0}, {0, 50}}, 10) + Records{params(10, 0)} + open_tail), 77)
+            << int(kind);
+    }
+    // A closed one gets its overlap on every pass: one stroke of two copies
+    // leaves the needle (20, 0) past the start, which the move takes back.
+    ASSERT_EQ(run(chain(EK_POLYLINE, EA_MULTI_SAME, square20, 10) + Records{params(10, 2)} + open_tail), 0);
+    const std::vector<S> copies = repeat({1, 0, 10, 0}, 2);
+    EXPECT_EQ(body(), (repeat({1, 0, 10, 0}, 2) + repeat({1, 0, 0, 10}, 2) + repeat({1, 0, -10, 0}, 2) +
+                       repeat({1, 0, 0, -10}, 2) + copies + std::vector<S>{{SC_SEAM_END, 0, 0, 0}, {27, 0, -30, -10}} +
+                       repeat({1, 0, 10, 0}, 4) + repeat({1, 0, 0, 10}, 4) + repeat({1, 0, -10, 0}, 4) +
+                       repeat({1, 0, 0, -10}, 4) + copies));
+    for (int i : {8, 9}) EXPECT_EQ(h.tag(i), 3 | TAG_END_TACK) << i;
+    for (int i : {28, 29}) EXPECT_EQ(h.tag(i), 3 | TAG_END_TACK) << i;
+}
+
+TEST_F(Generators, OverlapOfAShapeWithoutStitchesWritesNothing) {
+    // The shape writes no record; there is nothing to sew again, so no
+    // record beyond the written ones may turn into a copy.
+    ASSERT_EQ(run(chain(EK_POLYLINE, 0, {{0, 0}, {0, 0}}, 10) + Records{tack(FC_OVERLAP, 2, 3)}), 0);
+    EXPECT_EQ(h.stitch_table(), (std::vector<S>{{SC_END, 0, 0, 0}}));
+}
+
+TEST_F(Generators, OverlapCopiesTakeNoValueLeftBehind) {
+    // Feeds of 250 in three records; one stroke of one stitch: its feed
+    // (260, 0) replaces all three, so the section moves down and leaves the
+    // staged tack stitch, which took the value 9, behind its end.  The third
+    // overlap copy lands there and must not carry the value again.
+    ASSERT_EQ(run(Records{feed_rec(250, 0), tack(FC_TACK_START, 2, 1)} + chain(EK_POLYLINE, 0, square20, 10) +
+                  Records{tack(FC_OVERLAP, 2, 3), value(9)}),
+              0);
+    const std::vector<S> square = {{1, 0, 10, 0}, {1, 0, 10, 0},  {1, 0, 0, 10},  {1, 0, 0, 10},
+                                   {1, 0, -10, 0}, {1, 0, -10, 0}, {1, 0, 0, -10}, {1, 0, 0, -10}};
+    EXPECT_EQ(body(), (std::vector<S>{{3, 0, 86, 0}, {3, 0, 87, 0}, {27, 0, 87, 0}, {1, 9, -10, 0}} + square +
+                       std::vector<S>{{1, 0, 10, 0}, {1, 0, 10, 0}, {1, 0, 0, 10}}));
+    const uint16_t copy = 5 | TAG_END_TACK;
+    EXPECT_EQ(h.tag_table(), (std::vector<uint16_t>{0, 0, 0, 1 | TAG_START_TACK, 1, 1, 3, 3, 4, 4, 5, 5, copy, copy,
+                                                    copy, 6}));
+}
+
+TEST_F(Generators, OffsetArcIsSewnUnlessShiftedThroughItsCentre) {
+    // (0, 0), (1, 30), (150, 0): centre (75, 12.52), radius 76.04,
+    // clockwise, so 38 moves it inward.  The shifted start (37, 6) and
+    // middle (37, 22) share their x, which a later pass refuses; the
+    // offset, which checks only the radius, sews it.
+    const Records arc = chain(EK_ARC, EA_OFFSET, {{1, 30}, {149, -30}}, 10);
+    ASSERT_EQ(run(arc + Records{params(38, 0)}), 0);
+    const std::vector<S> all = body();
+    ASSERT_GT(all.size(), 2u);
+    EXPECT_EQ(all[0], (S{27, 0, 37, 6}));
+    const V end = sum_of(all);
+    EXPECT_EQ(end.x, 113);
+    EXPECT_EQ(end.y, 6);
+    EXPECT_LE(longest_stitch(all), 10.5);
+    EXPECT_EQ(run(chain(EK_ARC, EA_MULTI_SAME, {{1, 30}, {149, -30}}, 10) + Records{params(38, 2)}), 90);
+    EXPECT_EQ(run(arc + Records{params(77, 0)}), 90);
+    EXPECT_EQ(run(arc + Records{params(-77, 0)}), 0);
+}
+
 // A failed end tack behind an overlap is reported.  Without an end record
 // nothing after the element needs room.
 TEST(GeneratorsUnit, FailedEndTackAfterOverlapIsReported) {
@@ -432,6 +551,31 @@ TEST(GeneratorsUnit, FailedEndTackAfterOverlapIsReported) {
     stitch_capacity = 11;
     EXPECT_EQ(gen_rebuild_stitches(), ST_STITCHES_FULL);
     stitch_capacity = LIM_STITCHES;
+}
+
+// A closed shape whose vectors miss the start by less than the closure
+// tolerance (the frame closes such chains in the records; a generator can
+// still be handed one): the first pass is sewn as it stands, and the move
+// to the next pass starts at the first pass's start, not where it ended.
+TEST(GeneratorsUnit, FirstMoveDoesNotMakeUpTheClosingGap) {
+    HostBuffers h;
+    attach(h);
+    const V vectors[] = {{0, 0}, {100, 0}, {0, 100}, {-100, 0}, {0, -97}};
+    for (int k = 0; k < 5; ++k) pt_set(k, vectors[k].x, vectors[k].y);
+    gen_args a{};
+    a.flags = GF_MULTI_SAME;
+    a.pitch = 50;
+    a.distance = 10;
+    a.passes = 2;
+    a.n = 5;
+    ASSERT_EQ(gen_polyline(a), 0);
+    ASSERT_EQ(h.word(PW_STITCH_COUNT), 22);
+    std::vector<S> got;
+    for (int i = 0; i < 22; ++i) got.push_back(h.stitch(i));
+    EXPECT_EQ(got, (repeat({1, 0, 50, 0}, 2) + repeat({1, 0, 0, 50}, 2) + repeat({1, 0, -50, 0}, 2) +
+                    std::vector<S>{{1, 0, 0, -48}, {1, 0, 0, -49}, {SC_SEAM_END, 0, 0, 0}, {27, 0, -10, -10}} +
+                    repeat({1, 0, 40, 0}, 3) + repeat({1, 0, 0, 40}, 3) + repeat({1, 0, -40, 0}, 3) +
+                    repeat({1, 0, 0, -40}, 3)));
 }
 
 // A point count beyond the list is refused before anything is read.

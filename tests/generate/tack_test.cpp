@@ -227,6 +227,16 @@ TEST_F(TackTest, OverlapBeyondTheShapeRepeatsItCyclically) {
     EXPECT_EQ(records(3, 8), (std::vector<Stitch>{c(1), c(2), c(3), c(1), c(2)}));
 }
 
+// The copies' end-tack marks are set over a range, which needs tagging to be
+// active; a shape without records has nothing to copy.
+TEST_F(TackTest, OverlapNeedsActiveTaggingAndAShape) {
+    lay(0, kClosed, 6);
+    EXPECT_EQ(tack_insert_overlap(6, 5, 2, 1), 6);
+    EXPECT_EQ(records(6, 8), (std::vector<Stitch>(2, Stitch{0, 0, 0, 0})));
+    tagging_flags = 0;
+    EXPECT_EQ(tack_insert_overlap(0, 5, 2, 1), ST_FAIL);
+}
+
 // ---- value hand-over and counts -------------------------------------------------
 
 // The generator parks a value only over a start tack that will be sewn; a
@@ -295,8 +305,10 @@ TEST_F(TackTest, OverlapAfterStartTackCopiesTheShape) {
     EXPECT_EQ(dy, 0);
 }
 
-// A full table is -34, also for the end tack after an overlap, and a staged
-// start tack that would reach the capacity is -31.  The last slot is usable.
+// A tack that runs off the table is -34, also the end tack after an
+// overlap, and a staged start tack that would reach the capacity is -31.
+// The overlap's block copy refuses (-1), before it copies anything, copies
+// that would reach the last slot.
 TEST_F(TackTest, FullTableErrors) {
     int16_t written = 0;
     lay(19995, kOpen, 5);
@@ -310,11 +322,16 @@ TEST_F(TackTest, FullTableErrors) {
     EXPECT_EQ(tack_insert(19989, 19989, 19993, 3, 0, 2, 0, nullptr), ST_CORRUPT);
 
     lay(19995, kClosed, 4);
-    EXPECT_EQ(tack_insert_overlap(19995, 19998, 2, 1), ST_STITCHES_FULL);
-    EXPECT_EQ(tack_insert_overlap(19995, 19998, 1, 1), 20000);
-    EXPECT_EQ(h.stitch(19999), c(1));
+    put(19999, SC_STITCH, 7, 7, 1);
+    EXPECT_EQ(tack_insert_overlap(19995, 19998, 1, 1), ST_FAIL);
+    EXPECT_EQ(h.stitch(19999), (Stitch{SC_STITCH, 0, 7, 7}));
+    EXPECT_EQ(h.tag(19999), 1);
     lay(19994, kClosed, 4);
-    EXPECT_EQ(tack_insert_overlap(19994, 19997, 2, 2), ST_STITCHES_FULL);
+    EXPECT_EQ(tack_insert_overlap(19994, 19997, 1, 1), 19999);
+    EXPECT_EQ(tack_insert_overlap(19994, 19997, 2, 2), ST_FAIL);
+    // The copies fit, their end tack does not.
+    lay(19993, kClosed, 4);
+    EXPECT_EQ(tack_insert_overlap(19993, 19996, 2, 2), ST_STITCHES_FULL);
 }
 
 // A start tack whose staged records outgrow the step table's storage is

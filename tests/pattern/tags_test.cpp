@@ -379,4 +379,19 @@ TEST_F(TagList, CurrentTagFollowsTheElements) {
     EXPECT_EQ(tag_current(), 1);
 }
 
+TEST_F(TagList, CurrentTagStaysWhenTheStepFails) {
+    // A parameter record of a code nothing writes cannot be loaded, so the
+    // step back over it fails; the tag must stay a slot, not become -31.
+    const std::vector<uint8_t> code8 = {1, 0x28, 0, 0, 0, 0, 0, 0};
+    lay_list({line(5), code8, line(6)});
+    tag_set_current(3);
+    tag_current_prev();
+    EXPECT_EQ(tag_current(), 3);
+    link_set_next(1, 4999);  // a link beyond the capacity
+    element_capacity = 100;
+    tag_set_current(1);
+    tag_current_next();
+    EXPECT_EQ(tag_current(), 1);
+}
+
 }  // namespace
