@@ -1,6 +1,6 @@
 // generators.cpp -- the stitch generators of free stitches, feeds and
-// straight lines, the connecting move between passes, and the pieces every
-// pass loop shares: the pass count, the safe tack arguments, the parking of
+// straight lines, the connecting move between passes, and what every pass
+// loop shares: the pass count, the safe tack arguments, the parking of
 // a pending value, the tacks and overlap of a pass, and the approach feed
 // and tacks of an offset.
 //

@@ -45,8 +45,25 @@ static bool is_needle_drop(uint8_t code) {
 
 // ---- one record -----------------------------------------------------------
 
+// Codes whose record is laid out by its parameters, not as a move.
+static bool has_param_layout(int c) { return c == SC_SEAM_END || c == 25 || c == 28 || c == 29; }
+
 static void write_record(uint8_t* p, uint8_t code, uint16_t a, uint16_t b) {
     int c = code & SC_CODE_MASK;
+    if (!has_param_layout(c)) {
+        // A move: the record is built whole and stored in one go, since
+        // every stitch of every element passes here.
+        uint8_t rec[6] = {code, 0, 0, 0, 0, 0};
+        // Only a sewing stitch takes the latched value; other codes leave it waiting.
+        if (c == SC_STITCH && value_latched == 1) {
+            rec[1] = pending_value;
+            value_latched = 0;
+        }
+        store_u16(rec + 2, a);
+        store_u16(rec + 4, b);
+        std::memcpy(p, rec, sizeof rec);
+        return;
+    }
     p[0] = code;
     switch (c) {
         case SC_SEAM_END:
@@ -68,15 +85,6 @@ static void write_record(uint8_t* p, uint8_t code, uint16_t a, uint16_t b) {
         default:
             break;
     }
-    // Only a sewing stitch takes the latched value; other codes leave it waiting.
-    if (c == SC_STITCH && value_latched == 1) {
-        p[1] = pending_value;
-        value_latched = 0;
-    } else {
-        p[1] = 0;
-    }
-    store_u16(p + 2, a);
-    store_u16(p + 4, b);
 }
 
 static void read_record(const uint8_t* p, bool hook, uint8_t* code, uint16_t* a, uint16_t* b) {
@@ -246,15 +254,23 @@ void api_area_limits_500() {
 
 // ---- scans ----------------------------------------------------------------
 
+// Every record is read as the reader reads it (its value byte latches),
+// without going through a call per record: the frame sums the whole table
+// on every entry.
 int16_t stitch_sum_moves(uint16_t first, int16_t last, uint16_t* dx, uint16_t* dy) {
     int sx = 0, sy = 0;
     *dx = *dy = 0;
+    const int cap = capacity();
     for (int i = first; i <= last; ++i) {
-        uint8_t code;
-        uint16_t a, b;
-        int16_t st = read_at(host_stitches, i, capacity(), true, &code, &a, &b);
-        if (st != ST_OK) return st;
-        if (is_needle_drop(code)) {
+        if (i >= cap) return ST_STITCHES_FULL;
+        const uint8_t* p = host_stitches + 6 * i;
+        const int c = p[0] & SC_CODE_MASK;
+        if (c == 25 || c == 28 || c == 29) continue;  // no move, and p1 is no value
+        if (p[1] != 0) pending_value = p[1];
+        if (is_needle_drop(p[0])) {
+            uint16_t a, b;
+            stitch_word_import(load_u16(p + 2), &a);
+            stitch_word_import(load_u16(p + 4), &b);
             sx += a;
             sy += b;
         }
