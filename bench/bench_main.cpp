@@ -15,13 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,19 +88,24 @@ static void bm_framed(benchmark::State& state, Family family, int target) {
         state.SkipWithError(b.why.c_str());
         return;
     }
-    Host h;
-    h.load(b.elements);
+    // Two hosts with the same pattern, called in turn: no call finds the
+    // buffers as the call before left them, as after an edit.
+    Host h[2];
+    h[0].load(b.elements);
+    h[1].load(b.elements);
     // The pattern was built through a successful entry; the call must agree
     // with itself and leave the stitch count the builder measured.
-    const int16_t owner = h.stno2gno(0);
-    if (h.word(PW_STITCH_COUNT) != b.stitches || h.stno2gno(0) != owner) {
+    const int16_t owner = h[0].stno2gno(0);
+    if (h[0].word(PW_STITCH_COUNT) != b.stitches || h[1].stno2gno(0) != owner) {
         state.SkipWithError("the framed call does not repeat its own result");
         return;
     }
-    int16_t r = 0;
+    int16_t r = owner;
+    unsigned turn = 0;
     for (auto _ : state) {
-        r = h.stno2gno(0);
-        benchmark::DoNotOptimize(r);
+        int16_t got = h[++turn & 1].stno2gno(0);
+        benchmark::DoNotOptimize(got);
+        if (got != owner) r = got;
     }
     if (r != owner) state.SkipWithError("the result changed between calls");
     state.counters["stitches"] = b.stitches;
@@ -219,18 +223,19 @@ private:
                     continue;
                 }
                 double ratio = floor_at(r->stitches) > 0 ? r->us / floor_at(r->stitches) : 0;
+                std::string ratio_text = ratio > 0 ? fmt("%.2f", ratio) : "-";
                 std::string goal = f.floor_goal > 0 ? "<=" + std::to_string((int)f.floor_goal) : "-";
                 std::string growth_text = size == 19000 && growth > 0 ? fmt("%.2f", growth) : "";
                 std::string verdict;
                 if (size == 19000) {
-                    bool ratio_ok = f.floor_goal == 0 || ratio <= f.floor_goal;
+                    bool ratio_ok = f.floor_goal == 0 || ratio == 0 || ratio <= f.floor_goal;
                     bool growth_ok = growth == 0 || growth <= 4.5;
                     verdict = ratio_ok && growth_ok ? "met" : !ratio_ok ? "MISSED (ratio)" : "MISSED (growth)";
                     if (f.floor_goal == 0 && growth_ok) verdict = "reported";
                 }
-                std::snprintf(line, sizeof line, "%-15s %6d %7.0f %11.1f %9.2f %8.2f %6s %8s %s\n", f.name, size,
-                              r->stitches, r->us, r->rate / 1e6, ratio, goal.c_str(), growth_text.c_str(),
-                              verdict.c_str());
+                std::snprintf(line, sizeof line, "%-15s %6d %7.0f %11.1f %9.2f %8s %6s %8s %s\n", f.name, size,
+                              r->stitches, r->us, r->rate / 1e6, ratio_text.c_str(), goal.c_str(),
+                              growth_text.c_str(), verdict.c_str());
                 out << line;
             }
         }

@@ -184,6 +184,15 @@ static bool continues_head(const uint8_t first[8], const uint8_t rec[8]) {
     return rec[0] == first[0] && (rec[1] & 0xF8) == (first[1] & 0xF8) && rec[2] == first[2] && rec[3] == first[3];
 }
 
+// A sewn point record of kind 20, 24 or 28: what rec_decode gives as kind 1
+// with one of those types, told from byte 0 alone since every record of
+// the pattern is looked at.
+static bool starts_chain(const uint8_t rec[8]) {
+    if ((rec[0] & (EK_POINT_BIT | EK_SEWN_BIT)) != (EK_POINT_BIT | EK_SEWN_BIT)) return false;
+    int type = rec[0] & EK_KIND_MASK;
+    return type == EK_SPLINE || type == EK_POLYLINE || type == EK_POLYLINE_EVEN;
+}
+
 // Summing stops at the first record that does not continue the chain's head;
 // such a chain is left for the walk to refuse.  A chain that runs into slot
 // count - 1 unterminated is reported, not corrected.  Either way the chain's
@@ -196,11 +205,8 @@ int16_t api_close_chains(int16_t count, uint16_t* unterminated) {
     while (slot <= limit - 2) {
         *unterminated = 0;
         uint8_t first[8];
-        decoded_element head{};
         rec_read(slot, first);
-        rec_decode(first, &head);
-        bool chain_kind = head.type == EK_SPLINE || head.type == EK_POLYLINE || head.type == EK_POLYLINE_EVEN;
-        if (head.kind != 1 || !chain_kind) {
+        if (!starts_chain(first)) {
             ++slot;
             continue;
         }

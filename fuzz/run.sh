@@ -6,10 +6,12 @@
 #
 # Each target starts from its seed corpus (fuzz/corpus/<target>) and the
 # inputs that once failed (fuzz/regressions/<target>); what it finds new
-# goes to the build directory, never into the tree.  A crash, a sanitizer
-# report, a broken property or an input slower than the time-out fails the
-# run; the input is left in <build>/artifacts/<target>/.  Build directory:
-# $VRN_FUZZ_BUILD_DIR (default build-fuzz-libfuzzer in the source tree).
+# goes to the build directory, never into the tree, and is dropped at the
+# next run so that loading it cannot outgrow the time bound.  A crash, a
+# sanitizer report, a broken property or an input slower than the time-out
+# fails the run; the input is left in <build>/artifacts/<target>/.
+# Build directory: $VRN_FUZZ_BUILD_DIR (default build-fuzz-libfuzzer in the
+# source tree).
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -45,6 +47,7 @@ cmake --build "$build" -j"$jobs" --target "${targets[@]/#/vrn_fuzz_}"
 
 failed=()
 for t in "${targets[@]}"; do
+    rm -rf "$build/corpus/$t"
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
     echo "== fuzzing $t for $seconds s"
     if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

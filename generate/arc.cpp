@@ -18,6 +18,7 @@
 #include "generate/arc_walk.h"
 #include "generate/curve.h"
 #include "generate/fconv.h"
+#include "generate/fmath.h"
 #include "generate/geo_base.h"
 #include "pattern/stitch.h"
 #include "vrn32_g2.h"
@@ -69,7 +70,7 @@ static int16_t steps_for_sweep(double sweep, double r, double pitch, double* ste
     // A kept centre can leave a radius below half the pitch (or none): no
     // chord of that length exists on such a circle.
     if (!(cosine >= -1.0)) return ST_ARC_POINTS;
-    const double q = sweep / std::acos(cosine);
+    const double q = sweep / fmath_acos(cosine);
     if (q >= 4096.0) return ST_STEPS_FULL;
     int32_t whole;
     if (fconv_trunc32(q, &whole) != ST_OK) return ST_FLOAT_RANGE;
@@ -80,9 +81,9 @@ static int16_t steps_for_sweep(double sweep, double r, double pitch, double* ste
 
 int16_t arc_step_count(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2, double cx,
                        double cy, double r, double pitch, double* step_angle, uint16_t* n) {
-    const double a0 = std::atan2(y0 - cy, x0 - cx);
-    double a1 = std::atan2(y1 - cy, x1 - cx) - a0;
-    double a2 = std::atan2(y2 - cy, x2 - cx) - a0;
+    const double a0 = fmath_atan2(y0 - cy, x0 - cx);
+    double a1 = fmath_atan2(y1 - cy, x1 - cx) - a0;
+    double a2 = fmath_atan2(y2 - cy, x2 - cx) - a0;
     if (a1 < 0) a1 += TWO_PI;
     if (a2 < 0) a2 += TWO_PI;
     // Counter-clockwise from the start the middle comes first, or the end.

@@ -6,10 +6,10 @@
 // two truncated positions, so the truncation error never adds up.  A
 // position no integer holds fails with ST_FLOAT_RANGE.
 #pragma once
-#include <cmath>
 #include <cstdint>
 
 #include "generate/fconv.h"
+#include "generate/fmath.h"
 #include "vrn32_g2.h"
 
 struct arc_rotation {
@@ -18,7 +18,7 @@ struct arc_rotation {
 };
 
 inline arc_rotation arc_rotation_make(int sense, double cx, double cy, double angle) {
-    return {sense, cx, cy, std::sin(angle), std::cos(angle)};
+    return {sense, cx, cy, fmath_sin(angle), fmath_cos(angle)};
 }
 
 // (x, y) turned about the centre by one angle, in the evaluation order the

@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include "frame/host.h"
+#include "generate/fmath.h"
 #include "generate/geo_base.h"
 #include "generate/pitch.h"
 #include "pattern/tags.h"
@@ -316,7 +317,7 @@ static const double TURN_HIGH = 4.680973053848792;
 static const double FULL_TURN = 6.283185307179586;
 
 static float direction(vec v) {
-    double a = std::atan2((double)v.y, (double)v.x);
+    double a = fmath_atan2((double)v.y, (double)v.x);
     if (a < 0) a += FULL_TURN;
     return (float)a;
 }

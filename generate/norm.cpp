@@ -176,14 +176,25 @@ static bool ends_data(uint8_t code) { return code == SC_END || code == SC_END_AL
 
 // 0 when the pass reached the end of the data, -1 when a handler ended it;
 // a read error is returned as it is.
+//
+// The reads latch value bytes as the reader does, but the compaction clears
+// the latch before it reads anything, so the latch matters only when the
+// pass ends in the reader's error past the capacity; otherwise the records
+// no handler looks at (most of them) are passed on their code byte alone.
 static int16_t norm_mark_feeds(int16_t count) {
     const norm_lookup& rows = norm_rows();
     const int16_t limit = count < table_capacity() ? count : (int16_t)std::max(table_capacity(), 0);
+    const bool latch_seen = limit < count;
     int state = NORM_OUTSIDE;
     for (int16_t i = 0; i < limit; ++i) {
-        const norm_rec rec = read_latching(host_stitches + 6 * i);
-        const norm_row* row = rows.row[state][rec.code & SC_CODE_MASK];
-        if (row->handler == norm_pass) {  // most records: nothing to do, the state stays
+        const uint8_t* p = host_stitches + 6 * i;
+        const norm_row* row = rows.row[state][p[0] & SC_CODE_MASK];
+        if (row->handler == norm_pass && !latch_seen) {
+            state = row->next;
+            continue;
+        }
+        const norm_rec rec = read_latching(p);
+        if (row->handler == norm_pass) {  // nothing to do, the state stays
             state = row->next;
             continue;
         }
@@ -209,10 +220,9 @@ static void norm_drop_tag(int16_t k, int16_t count) {
 // A record that has not moved and that stitch_write would write back
 // unchanged is left as it stands; with tagging off the write would stamp no
 // tag either, so only the latch it consumes is consumed.
-static int16_t norm_rewrite(int16_t k, int16_t i, bool tags_idle, const norm_rec& rec, bool* as_is) {
+static int16_t norm_rewrite(int16_t k, int16_t i, bool tags_idle, const norm_rec& rec) {
     uint8_t* p = host_stitches + 6 * i;
-    *as_is = k == i && tags_idle && rewrite_is_same(p, rec);
-    if (!*as_is) return stitch_write(k, (int8_t)rec.code, rec.a, rec.b);
+    if (!(k == i && tags_idle && rewrite_is_same(p, rec))) return stitch_write(k, (int8_t)rec.code, rec.a, rec.b);
     int c = rec.code & SC_CODE_MASK;
     if (c == SC_STITCH || c == SC_FEED || c == SC_FEED_END) {
         int16_t st = stitch_move_check((int16_t)rec.a, (int16_t)rec.b);
@@ -222,31 +232,38 @@ static int16_t norm_rewrite(int16_t k, int16_t i, bool tags_idle, const norm_rec
     return 0;
 }
 
-// *as_is: no record was dropped or written anew (tagging was off throughout).
-static int16_t norm_compact(int16_t count, bool* as_is) {
-    *as_is = true;
+static int16_t norm_compact(int16_t count) {
+    const bool tags_idle = tag_inactive() != 0;
     value_latched = 0;
     pending_value = 0;
     const int cap = table_capacity();
-    const bool tags_idle = tag_inactive() != 0;
     int16_t k = 0;
     for (int16_t i = 0; i < count; ++i) {
         if (i >= cap) return ST_STITCHES_FULL;  // the reader's answer past the capacity
         const uint8_t* p = host_stitches + 6 * i;
+        if ((p[0] & SC_CODE_MASK) == SC_STITCH && k == i && tags_idle && (p[1] | load_u16(p + 2) | load_u16(p + 4))) {
+            // A sewing stitch in its place: written back it would be the
+            // same bytes (its own value byte latched and taken again), so
+            // only the latch moves.
+            pending_value = p[1];
+            if (pending_value != 0) value_latched = 1;
+            int16_t st = stitch_move_check((int16_t)load_u16(p + 2), (int16_t)load_u16(p + 4));
+            if (st != 0) return st;
+            value_latched = 0;
+            ++k;
+            continue;
+        }
         const norm_rec rec = read_latching(p);
         // A '*' value rides on its stitch; dropping it would shift every
         // later value, so only an empty stitch goes.
         if ((rec.code & SC_CODE_MASK) == SC_STITCH && rec.a == 0 && rec.b == 0 && rec.value == 0) {
             if (pw(PW_DATA_MODE) == 1) norm_drop_tag(k, count);
-            *as_is = false;
             continue;
         }
         // Read again without the word hook: the same byte is latched anew.
         pending_value = rec.latches ? rec.value : 0;
         if (pending_value != 0) value_latched = 1;
-        bool record_as_is;
-        int16_t r = norm_rewrite(k, i, tags_idle, rec, &record_as_is);
-        if (!record_as_is) *as_is = false;
+        int16_t r = norm_rewrite(k, i, tags_idle, rec);
         if (r != 0) return r;
         ++k;
         if (ends_data(rec.code & SC_CODE_MASK)) break;
@@ -255,61 +272,15 @@ static int16_t norm_compact(int16_t count, bool* as_is) {
     return 0;
 }
 
-// ---- the last table left as it was ----------------------------------------
-//
-// A run whose compaction dropped nothing and wrote nothing anew leaves a
-// table on which a run changes nothing: its feed ends are marked already
-// (the marks follow from codes 3 and 27 alike and the moves), and the
-// compaction keeps every record again, leaving the same latch.  The frame
-// runs the normalisation twice on every entry, and a pattern without feed
-// runs comes out of the rebuild normalised, so such a table is kept here
-// and a run over the same bytes, with tagging off, only restores the latch.
-
-struct norm_memo {
-    bool valid;
-    const uint8_t* table;
-    int16_t count;
-    int16_t result;
-    uint8_t pending_value, value_latched;
-};
-
-static norm_memo memo;
-static uint8_t memo_records[STITCH_BUFFER_BYTES];
-
-static bool memo_matches(int16_t count) {
-    return memo.valid && memo.table == host_stitches && memo.count == count && count <= table_capacity() &&
-           tag_inactive() != 0 && std::memcmp(memo_records, host_stitches, 6 * (size_t)count) == 0;
-}
-
-static void memo_keep(int16_t result) {
-    memo.count = pw_i(PW_STITCH_COUNT);
-    if (memo.count <= 0 || memo.count > table_capacity()) return;
-    std::memcpy(memo_records, host_stitches, 6 * (size_t)memo.count);
-    memo.table = host_stitches;
-    memo.result = result;
-    memo.pending_value = pending_value;
-    memo.value_latched = value_latched;
-    memo.valid = true;
-}
-
 int16_t norm_stitches() {
     int16_t count = pw_i(PW_STITCH_COUNT);
     if (count <= 0) {
         pw_set(PW_STITCH_COUNT, 0);
         return 0;
     }
-    if (memo_matches(count)) {
-        pending_value = memo.pending_value;
-        value_latched = memo.value_latched;
-        return memo.result;
-    }
-    memo.valid = false;
-    const bool tags_idle = tag_inactive() != 0;
     int16_t result = norm_mark_feeds(count);
     if (result < -1) return result;
-    bool as_is;
-    int16_t r = norm_compact(count, &as_is);
+    int16_t r = norm_compact(count);
     if (r != 0) return r;
-    if (as_is && tags_idle) memo_keep(result);
     return result;
 }

@@ -340,7 +340,7 @@ int16_t gen_walk_elements(uint16_t sx, uint16_t sy, uint16_t cx, uint16_t cy, ui
 
     for (;;) {
         const uint16_t group_current = tag_current(), group_saved = tag_saved();
-        bool has_function = false, has_skipped = false;
+        bool has_function = false, has_skipped = false, has_point = false;
         for (;;) {
             int16_t r = walk_step(&s, &steps);
             if (r == WALK_END) return 0;
@@ -349,6 +349,7 @@ int16_t gen_walk_elements(uint16_t sx, uint16_t sy, uint16_t cx, uint16_t cy, ui
             rec_read(s, rec);
             if (is_point(rec)) {
                 r = walk_point(rec, &s, &steps, tf, &before);
+                has_point = true;
             } else if (!is_code(rec)) {
                 r = ST_CORRUPT;  // an empty record inside the list
             } else if (!is_param(rec)) {
@@ -363,7 +364,14 @@ int16_t gen_walk_elements(uint16_t sx, uint16_t sy, uint16_t cx, uint16_t cy, ui
             if (r == 1) break;
         }
 
-        if (has_function) continue;  // its group state goes on into the next group
+        // A function group's state goes on into the next group.  Points only
+        // share a group with a code record that does not end groups (byte 0
+        // not exactly 1, or high bits in byte 1); such an element is dropped
+        // whole, or its points and flags would pile up into the next one.
+        if (has_function) {
+            if (has_point) group_reset();
+            continue;
+        }
         if (has_skipped) {
             group_reset();  // a skipped element must not leave its points behind
             continue;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "frame/host.h"
+#include "generate/fmath.h"
 #include "generate/geo_base.h"
 
 static const double PI = 3.14159265358979323846;
@@ -44,8 +45,8 @@ int16_t geo_rotate_point(int16_t x, int16_t y, uint16_t* ox, uint16_t* oy, int16
     if (dir == 1) degrees = -degrees;
     double r = PI * degrees / 180;
     int16_t rx = (int16_t)(x - cx), ry = (int16_t)(y - cy);
-    double nx = rx * std::cos(r) - ry * std::sin(r);
-    double ny = rx * std::sin(r) + ry * std::cos(r);
+    double nx = rx * fmath_cos(r) - ry * fmath_sin(r);
+    double ny = rx * fmath_sin(r) + ry * fmath_cos(r);
     if (!fits_16(nx) || !fits_16(ny)) return ST_COORD_RANGE;
     uint16_t kx, ky;
     geo_round(nx, &kx);

@@ -64,11 +64,28 @@ int16_t link_set_next(int16_t slot, int16_t v) {
     return ST_OK;
 }
 
+// A list has no back links, so every step back is this scan; it looks at
+// four entries per 64-bit word, four words at a time.  A lane equal to v is
+// a zero lane of word ^ v, which the borrow test finds without fail (it may
+// also flag a lane above a true match), so the entries from the first
+// flagged word on are then looked at one by one.
 int16_t link_find_prev(int16_t v, int16_t from) {
     if (from < 0) return ST_FAIL;
     const int cap = capacity();
-    for (int s = from; s < cap; ++s)
-        if (link_table[s] == (uint16_t)v) return (int16_t)s;
+    const uint16_t want = (uint16_t)v;
+    const uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+    const uint64_t spread = want * ones;
+    auto has_match = [&](int at) {
+        uint64_t chunk;
+        std::memcpy(&chunk, link_table + at, sizeof chunk);
+        const uint64_t x = chunk ^ spread;
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    int s = from;
+    while (s + 16 <= cap && !(has_match(s) | has_match(s + 4) | has_match(s + 8) | has_match(s + 12))) s += 16;
+    while (s + 4 <= cap && !has_match(s)) s += 4;
+    for (; s < cap; ++s)
+        if (link_table[s] == want) return (int16_t)s;
     return ST_FAIL;
 }
 

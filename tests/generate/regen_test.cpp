@@ -111,26 +111,34 @@ TEST_F(RegenTest, SkippedFullPolylineThenPolyline) {
     EXPECT_NE(gen_rebuild_stitches(), ST_POINTS_FULL);
 }
 
-TEST_F(RegenTest, PointFillKeptOverFunctionGroupsStaysInsideTheList) {
+TEST_F(RegenTest, ElementSharingAGroupWithALooseCodeLeavesNothingBehind) {
     // A code record whose byte 1 has high bits does not end a group, so the
-    // element before it generates nothing and its group state goes on,
-    // points included; the fill must end with -44, not past the list.
-    Rec loose_code = {1, 0xC1, 0, 0, 0, 0, 0, 0};
-    std::vector<Rec> circles, splines;
+    // element before it shares its group and generates nothing; its points
+    // and flags must not pile up into the next element (past the point
+    // list, once there are enough of them).
+    const Rec loose_code = {1, 0xC1, 0, 0, 0, 0, 0, 0};
+    const std::vector<Rec> spline = {point_rec(0xD4, EA_MARK_NEXT, 0, 20, 100, 0),
+                                     point_rec(0xD4, EA_MARK_LAST, 0, 20, 0, 100)};
+    std::vector<Rec> alone = spline;
+    alone.push_back(end_rec());
+    load(alone);
+    ASSERT_EQ(gen_rebuild_stitches(), 0);
+    const std::vector<S> expected = h.stitch_table();
+
+    std::vector<Rec> records;
     for (int k = 0; k < 160; ++k) {
-        circles.push_back(point_rec(0xCC, EA_MARK_NEXT, 0, 20, 30, 40));
-        circles.push_back(point_rec(0xCC, EA_MARK_LAST, 0, 20, 30, -40));
-        circles.push_back(loose_code);
+        records.push_back(point_rec(0xCE, EA_MULTI_SAME | EA_MARK_NEXT, 0, 20, 30, 40));
+        records.push_back(point_rec(0xCE, EA_MULTI_SAME | EA_MARK_LAST, 0, 20, 30, -40));
+        records.push_back(loose_code);
     }
     for (int k = 0; k < 310; ++k) {
-        splines.push_back(point_rec(0xD4, EA_MARK_LAST, 0, 20, 30, 40));
-        splines.push_back(loose_code);
+        records.push_back(point_rec(0xD4, EA_MARK_LAST, 0, 20, 30, 40));
+        records.push_back(loose_code);
     }
-    for (auto* records : {&circles, &splines}) {
-        records->push_back(end_rec());
-        load(*records);
-        EXPECT_EQ(gen_rebuild_stitches(), ST_POINTS_FULL);
-    }
+    records.insert(records.end(), alone.begin(), alone.end());
+    load(records);
+    ASSERT_EQ(gen_rebuild_stitches(), 0);
+    EXPECT_EQ(h.stitch_table(), expected);  // the loose codes' stitches have no move and are dropped
 }
 
 TEST_F(RegenTest, WalkFailures) {

@@ -4,19 +4,29 @@
 // One source, two builds: natively it calls the library directly; as
 // win_host.exe it loads vrn32_g2.dll by name and resolves every export by
 // the name the DLL exports it under.  Each case starts from fresh buffers at
-// their documented sizes, so the dump (status, outputs, words, then every
-// buffer) depends on nothing but the library and must be the same, byte for
-// byte, in both builds.
+// their documented sizes, so the dump depends on nothing but the library and
+// must be the same, byte for byte, in both builds.
 //
-// A new export joins with one line in HOST_FUNCTIONS, a new pattern with
-// one row in the case table.
+// Three parts: single calls (status, outputs, words, every buffer); a
+// spread of hand-made patterns covering every element kind in every mode,
+// each regenerated and queried, dumped in full; and a differential set of
+// seeded patterns (pattern_gen.h), queried the same way but dumped as
+// hashes, with a tally of how many regenerate.
+//
+// A new export joins with one line in HOST_FUNCTIONS, a new call with one
+// row in the case table, a new pattern with one row in the spread.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/host_buffers.h"
+#include "support/pattern_gen.h"
 #include "vrn32_g2.h"
 
 #ifdef _WIN32
@@ -173,27 +183,49 @@ static const Case cases[] = {
 
 // ---- dump -------------------------------------------------------------------
 
-static uint32_t fnv1a(const std::vector<uint8_t>& buf) {
-    uint32_t hash = 2166136261u;
-    for (uint8_t b : buf) hash = (hash ^ b) * 16777619u;
+static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t hash = 14695981039346656037ull) {
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
     return hash;
+}
+static uint64_t fnv1a(const std::vector<uint8_t>& buf, uint64_t hash = 14695981039346656037ull) {
+    return fnv1a(buf.data(), buf.size(), hash);
+}
+
+// Everything a call can change: words and the four other buffers.
+static uint64_t state_hash(const HostBuffers& h) {
+    uint64_t hash = fnv1a(h.params);
+    for (const std::vector<uint8_t>* buf : {&h.stitches, &h.tags, &h.elements, &h.points}) hash = fnv1a(*buf, hash);
+    return hash;
+}
+
+static void dump_words(const HostBuffers& h) {
+    std::printf("words");
+    for (int w = 0; w < PW_WORDS; ++w) std::printf(" %04x", (unsigned)h.word(w));
+    std::printf("\n");
 }
 
 // Records up to the last one that is not all zero (at most `shown`), then a
 // hash of the whole buffer so that a stray write anywhere shows too.
-static void dump_buffer(const char* label, const std::vector<uint8_t>& buf, size_t record) {
+static void dump_buffer(const char* label, const std::vector<uint8_t>& buf, size_t record, size_t shown) {
     size_t records = buf.size() / record, used = 0;
     for (size_t r = 0; r < records; ++r)
         for (size_t b = 0; b < record; ++b)
             if (buf[r * record + b] != 0) used = r + 1;
-    const size_t shown = 40;
-    std::printf("%s: %zu used, hash %08x\n", label, used, (unsigned)fnv1a(buf));
+    std::printf("%s: %zu used, hash %016llx\n", label, used, (unsigned long long)fnv1a(buf));
     for (size_t r = 0; r < used && r < shown; ++r) {
         std::printf("  %5zu:", r);
         for (size_t b = 0; b < record; ++b) std::printf(" %02x", buf[r * record + b]);
         std::printf("\n");
     }
     if (used > shown) std::printf("  ... %zu more\n", used - shown);
+}
+
+static void dump_buffers(const HostBuffers& h, size_t shown) {
+    dump_words(h);
+    dump_buffer("stitches", h.stitches, 6, shown);
+    dump_buffer("tags", h.tags, 2, shown);
+    dump_buffer("elements", h.elements, 8, shown);
+    dump_buffer("points", h.points, 4, shown);
 }
 
 static void dump(const Case& c, const Outcome& o, const HostBuffers& h) {
@@ -204,16 +236,288 @@ static void dump(const Case& c, const Outcome& o, const HostBuffers& h) {
         for (int32_t v : o.outputs) std::printf(" %08x", (unsigned)(uint32_t)v);
         std::printf("\n");
     }
-    std::printf("words");
-    for (int w = 0; w < PW_WORDS; ++w) std::printf(" %04x", (unsigned)h.word(w));
-    std::printf("\n");
-    dump_buffer("stitches", h.stitches, 6);
-    dump_buffer("tags", h.tags, 2);
-    dump_buffer("elements", h.elements, 8);
-    dump_buffer("points", h.points, 4);
+    dump_buffers(h, 40);
 }
 
-int main() {
+// ---- patterns through the queries ----------------------------------------------
+
+using pattern_gen::Pattern;
+using pattern_gen::Rec;
+
+// What one pattern gave: the entry's status (0 when it regenerated) and the
+// stitch and element counts it left in words 0 and 1.
+struct PatternRun {
+    int16_t entry;
+    uint16_t stitches, elements;
+};
+
+// Loads the pattern into fresh buffers, asks for the stitch range of its
+// element, then maps a handful of stitches (first, second, middle, last,
+// beyond word 0) to elements and a handful of elements to stitch ranges.
+// `full`: the buffers after the first call in hex; otherwise their hashes.
+// Every further call prints its result and a hash of everything it left.
+static PatternRun run_pattern(const Api& api, const Pattern& p, bool full) {
+    HostBuffers h;
+    h.set_elements(p.records);
+    uint64_t input = 14695981039346656037ull;
+    for (const Rec& r : p.records) input = fnv1a(r, input);
+    std::printf("records %zu hash %016llx element %u\n", p.records.size(), (unsigned long long)input,
+                (unsigned)p.element_slot);
+
+    auto range = [&](uint16_t element) {
+        uint16_t first = 0xAAAA, last = 0x5555;
+        int16_t r = api.pgx_gno2stno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                     h.params.data(), element, &first, &last);
+        std::printf("gno2stno %u: %04x %04x %04x", (unsigned)element, (unsigned)(uint16_t)r, (unsigned)first,
+                    (unsigned)last);
+        return r;
+    };
+    const int16_t r = range(p.element_slot);
+    std::printf("\n");
+    PatternRun run{(int16_t)(r > 0 ? r : 0), h.word(PW_STITCH_COUNT), h.word(PW_ELEMENT_COUNT)};
+    if (full) {
+        dump_buffers(h, (size_t)-1);
+    } else {
+        dump_words(h);
+        std::printf("hashes %016llx %016llx %016llx %016llx\n", (unsigned long long)fnv1a(h.stitches),
+                    (unsigned long long)fnv1a(h.tags), (unsigned long long)fnv1a(h.elements),
+                    (unsigned long long)fnv1a(h.points));
+    }
+
+    const unsigned n = run.stitches, m = run.elements;
+    for (unsigned stitch : {0u, 1u, n / 2, n - 1, n, n + 7}) {
+        int16_t owner = api.pgx_stno2gno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                         h.params.data(), (uint16_t)stitch);
+        std::printf("stno2gno %u: %04x state %016llx\n", (unsigned)(uint16_t)stitch, (unsigned)(uint16_t)owner,
+                    (unsigned long long)state_hash(h));
+    }
+    for (unsigned element : {1u, m / 2, m - 1, m, m + 3}) {
+        range((uint16_t)element);
+        std::printf(" state %016llx\n", (unsigned long long)state_hash(h));
+    }
+    return run;
+}
+
+// ---- the spread ------------------------------------------------------------------
+
+// Pass parameters: multiple stitching 's' and 't' and offsets 'u'.
+static Rec passes_rec(int distance, int passes) { return pattern_gen::params(distance, passes, 0, 0, 0); }
+static Rec zigzag_rec(int kind, int width, int pitch) { return pattern_gen::params(0, 0, kind, width, pitch); }
+
+static const uint8_t A_SAME = 8, A_BACK = 16, A_OFFSET = 24, A_LINK = 0x80;
+
+// The point records of one element: markers 1 up to the last (marker 0),
+// 2 at index `corner`.
+using Moves = std::vector<std::pair<int, int>>;
+
+static std::vector<Rec> element(int kind, uint8_t attr, int pitch, bool zigzag, const Moves& moves, int corner = -1,
+                                uint8_t speed = 0) {
+    std::vector<Rec> out;
+    const uint8_t shape = (uint8_t)(0xC0 | kind | (zigzag ? 0x02 : 0));
+    int k = 0, last = (int)moves.size() - 1;
+    for (auto [dx, dy] : moves) {
+        uint8_t marker = k == last ? 0 : (k == corner ? 2 : 1);
+        out.push_back(pattern_gen::point(shape, (uint8_t)(attr | marker), speed, (uint8_t)pitch, dx, dy));
+        ++k;
+    }
+    return out;
+}
+
+// Shapes the spread reuses.
+static const Moves LINE = {{130, 45}};
+static const Moves OPEN_CHAIN = {{60, 0}, {40, 50}, {-30, 60}, {-70, 20}};
+static const Moves CURVE = {{80, 10}, {60, 40}, {20, 70}, {-30, 60}};
+static const Moves PENTAGON = {{100, 0}, {50, 90}, {-90, 60}, {-80, -70}, {20, -80}};
+static const Moves CIRCLE = {{-100, 100}, {-100, -100}};
+static const Moves ARC = {{-120, 120}, {-120, -120}};
+
+// A pattern: records before the element's group, the group, records after
+// it, then the end record.  The element is the group's first point record.
+static Pattern build(std::initializer_list<std::vector<Rec>> before, std::initializer_list<std::vector<Rec>> group,
+                     std::initializer_list<std::vector<Rec>> after = {}) {
+    Pattern p;
+    for (const auto& part : before) p.records.insert(p.records.end(), part.begin(), part.end());
+    for (const auto& part : group)
+        for (const Rec& r : part) {
+            if (p.element_slot == 0 && (r[0] & 0x80)) p.element_slot = p.next_slot();
+            p.add(r);
+        }
+    for (const auto& part : after) p.records.insert(p.records.end(), part.begin(), part.end());
+    p.add(pattern_gen::function(SC_END));
+    return p;
+}
+
+// A pattern whose group is one element of the given shape in one mode.
+static Pattern in_mode(int kind, char mode, const Moves& shape, int pitch = 20) {
+    uint8_t attr = mode == 's' ? A_BACK : mode == 't' ? A_SAME : mode == 'u' ? A_OFFSET : 0;
+    std::vector<Rec> params;
+    if (mode == 's' || mode == 't') params.push_back(passes_rec(8, 3));
+    if (mode == 'u') params.push_back(passes_rec(10, 0));
+    return build({{pattern_gen::feed(30, 20)}}, {element(kind, attr, pitch, false, shape), params});
+}
+
+static Rec start_tack(int strokes, int count) { return pattern_gen::tack_record(0x24, strokes, count); }
+static Rec end_tack(int strokes, int count) { return pattern_gen::tack_record(0x25, strokes, count); }
+static Rec overlap(int strokes, int count) { return pattern_gen::tack_record(0x26, strokes, count); }
+static Rec value(int v) { return pattern_gen::param(0x2A, (uint8_t)v, 0); }
+static std::vector<Rec> recs(std::initializer_list<Rec> list) { return list; }
+
+struct Spread {
+    const char* name;
+    Pattern (*make)();
+};
+
+#define ROW(name, ...) {name, []() { return __VA_ARGS__; }}
+static const Spread spread[] = {
+    // The generator rows: feeds, the free stitch, then six letters in the
+    // four modes.
+    ROW("feeds: long, turning, short", build({}, {recs({pattern_gen::feed(300, 0)})},
+                                             {recs({pattern_gen::feed(0, 250), pattern_gen::feed(2, 1),
+                                                    pattern_gen::feed(-180, -90)}),
+                                              element(8, 0, 20, false, LINE)})),
+    ROW("a free stitches with a value", build({recs({pattern_gen::feed(10, 10), value(12)})},
+                                              {element(4, 0, 0, false, {{40, -30}})},
+                                              {element(4, 0, 0, false, {{-60, 80}}),
+                                               element(4, 0, 0, false, {{120, 160}})})),
+    ROW("b single", in_mode(8, '1', LINE)),
+    ROW("f single", in_mode(24, '1', OPEN_CHAIN)),
+    ROW("g single", in_mode(28, '1', OPEN_CHAIN)),
+    ROW("d single", in_mode(12, '1', CIRCLE)),
+    ROW("c single", in_mode(16, '1', ARC)),
+    ROW("e single", in_mode(20, '1', CURVE)),
+    ROW("b back and forth", in_mode(8, 's', LINE)),
+    ROW("f back and forth", in_mode(24, 's', OPEN_CHAIN)),
+    ROW("g back and forth", in_mode(28, 's', OPEN_CHAIN)),
+    ROW("d back and forth", in_mode(12, 's', CIRCLE)),
+    ROW("c back and forth", in_mode(16, 's', ARC)),
+    ROW("e back and forth", in_mode(20, 's', CURVE)),
+    ROW("b same direction", in_mode(8, 't', LINE)),
+    ROW("f same direction", in_mode(24, 't', OPEN_CHAIN)),
+    ROW("g same direction", in_mode(28, 't', OPEN_CHAIN)),
+    ROW("d same direction", in_mode(12, 't', CIRCLE)),
+    ROW("c same direction", in_mode(16, 't', ARC)),
+    ROW("e same direction", in_mode(20, 't', CURVE)),
+    ROW("b offset", in_mode(8, 'u', LINE)),
+    ROW("f offset", in_mode(24, 'u', OPEN_CHAIN)),
+    ROW("g offset", in_mode(28, 'u', OPEN_CHAIN)),
+    ROW("d offset", in_mode(12, 'u', CIRCLE)),
+    ROW("c offset", in_mode(16, 'u', ARC)),
+    ROW("e offset", in_mode(20, 'u', CURVE)),
+
+    // A circle whose turn is 2 pi / 39: the points after each turn fall
+    // next to whole numbers, so the last bit of the turn's sine and cosine
+    // decides every truncation.
+    ROW("d 39 turns", build({}, {element(12, 0, 20, false, {{122, 122}, {122, -122}})})),
+    ROW("c 39 turns, zigzag", build({}, {element(16, 0, 20, true, {{122, 122}, {122, -122}}),
+                                         recs({zigzag_rec(0, 10, 20)})})),
+
+    // Zigzag kinds 0-3, then zigzag on curves and with passes.
+    ROW("b zigzag kind 0", build({}, {element(8, 0, 20, true, LINE), recs({zigzag_rec(0, 12, 6)})})),
+    ROW("b zigzag kind 1", build({}, {element(8, 0, 20, true, LINE), recs({zigzag_rec(1, 12, 6)})})),
+    ROW("b zigzag kind 2", build({}, {element(8, 0, 20, true, LINE), recs({zigzag_rec(2, 12, 6)})})),
+    ROW("b zigzag kind 3", build({}, {element(8, 0, 20, true, LINE), recs({zigzag_rec(3, 12, 6)})})),
+    ROW("f zigzag kind 2", build({}, {element(24, 0, 20, true, OPEN_CHAIN), recs({zigzag_rec(2, 10, 5)})})),
+    ROW("g zigzag kind 1", build({}, {element(28, 0, 20, true, OPEN_CHAIN), recs({zigzag_rec(1, 8, 7)})})),
+    ROW("e zigzag kind 3", build({}, {element(20, 0, 20, true, CURVE), recs({zigzag_rec(3, 14, 6)})})),
+    ROW("d zigzag kind 0", build({}, {element(12, 0, 20, true, CIRCLE), recs({zigzag_rec(0, 10, 8)})})),
+    ROW("c zigzag kind 2", build({}, {element(16, 0, 20, true, ARC), recs({zigzag_rec(2, 16, 9)})})),
+    ROW("b zigzag back and forth",
+        build({}, {element(8, A_BACK, 20, true, LINE), recs({pattern_gen::params(9, 2, 2, 10, 6)})})),
+    ROW("c zigzag same direction",
+        build({}, {element(16, A_SAME, 20, true, ARC), recs({pattern_gen::params(-7, 3, 1, 8, 6)})})),
+    ROW("f zigzag offset",
+        build({}, {element(24, A_OFFSET, 20, true, OPEN_CHAIN), recs({pattern_gen::params(12, 0, 0, 10, 6)})})),
+
+    // Passes joined by sewing, and the other side.
+    ROW("b back and forth, sewn link",
+        build({}, {element(8, A_BACK | A_LINK, 20, false, LINE), recs({passes_rec(8, 4)})})),
+    ROW("e same direction, sewn link",
+        build({}, {element(20, A_SAME | A_LINK, 20, false, CURVE), recs({passes_rec(-6, 3)})})),
+    ROW("d offset inside", build({}, {element(12, A_OFFSET, 20, false, CIRCLE), recs({passes_rec(-15, 0)})})),
+
+    // Tacks of one to four strokes.
+    ROW("b tacks 1 and 4 strokes", build({}, {recs({start_tack(1, 3)}), element(8, 0, 20, false, LINE),
+                                                recs({end_tack(4, 3)})})),
+    ROW("b tacks 2 and 3 strokes", build({}, {recs({start_tack(2, 2)}), element(8, 0, 20, false, LINE),
+                                                recs({end_tack(3, 4)})})),
+    ROW("b tacks 3 and 2 strokes, zigzag",
+        build({}, {recs({start_tack(3, 2)}), element(8, 0, 20, true, LINE), recs({zigzag_rec(2, 10, 5), end_tack(2, 2)})})),
+    ROW("f tacks 4 and 1 strokes", build({}, {recs({start_tack(4, 2)}), element(24, 0, 20, false, OPEN_CHAIN),
+                                                recs({end_tack(1, 5)})})),
+    ROW("c start tack, back and forth", build({}, {recs({start_tack(2, 3)}), element(16, A_BACK, 20, false, ARC),
+                                                    recs({passes_rec(8, 2)})})),
+    ROW("e end tack, offset", build({}, {element(20, A_OFFSET, 20, false, CURVE),
+                                          recs({passes_rec(9, 0), end_tack(2, 3)})})),
+
+    // Overlaps on closed shapes, one to four strokes.
+    ROW("d overlap 1 stroke", build({}, {element(12, 0, 20, false, CIRCLE), recs({overlap(1, 3)})})),
+    ROW("d overlap 4 strokes, tacks", build({}, {recs({start_tack(2, 2)}), element(12, 0, 20, false, CIRCLE),
+                                                  recs({end_tack(2, 2), overlap(4, 2)})})),
+    ROW("f closed, overlap 2 strokes", build({}, {element(24, 0, 20, false, PENTAGON), recs({overlap(2, 3)})})),
+    ROW("g closed, overlap 3 strokes", build({}, {element(28, 0, 20, false, PENTAGON), recs({overlap(3, 2)})})),
+    ROW("e closed, overlap 2 strokes", build({}, {element(20, 0, 20, false, PENTAGON), recs({overlap(2, 4)})})),
+    ROW("e closed, marked corner", build({}, {element(20, 0, 20, false, PENTAGON, 2)})),
+    ROW("f closed, same direction", build({}, {element(24, A_SAME, 20, false, PENTAGON), recs({passes_rec(7, 3)})})),
+
+    // Values, speed bits, machine codes.
+    ROW("values on two elements",
+        build({recs({pattern_gen::feed(-40, 25), value(-90)})}, {element(8, 0, 20, false, LINE), recs({value(45)})},
+              {element(24, 0, 15, false, OPEN_CHAIN)})),
+    ROW("speed bits", build({}, {element(20, 0, 20, false, CURVE, -1, 0x40)},
+                            {element(8, 0, 25, false, LINE, -1, 0x20), element(16, 0, 20, false, ARC, -1, 0x60)})),
+    ROW("machine codes",
+        build({recs({pattern_gen::function(2), pattern_gen::function(4), pattern_gen::function(25, 3, 200)})},
+              {element(8, 0, 20, false, LINE)},
+              {recs({pattern_gen::function(5), pattern_gen::function(7), pattern_gen::function(9),
+                     pattern_gen::function(28, 1, 2), pattern_gen::function(29, 9)})})),
+    ROW("stop code ends the data", build({}, {element(8, 0, 20, false, LINE)},
+                                         {recs({pattern_gen::function(8)}), element(24, 0, 20, false, OPEN_CHAIN)})),
+    ROW("overlap on a line is refused", build({}, {element(8, 0, 20, false, LINE), recs({overlap(2, 3)})})),
+};
+#undef ROW
+
+// ---- the differential set ----------------------------------------------------------
+
+// The differential set's size; a different count can be given as the
+// host's argument, for a longer search.
+static const uint32_t SEEDS = 300;
+
+static const char* mode_name(char mode) {
+    switch (mode) {
+        case 's': return "back-and-forth";
+        case 't': return "same-direction";
+        case 'u': return "offset";
+        default: return "single";
+    }
+}
+
+static void run_seeded(const Api& api, uint32_t seeds) {
+    std::map<int, int> by_status;
+    std::map<std::string, std::pair<int, int>> by_pair;  // regenerated, all
+    for (uint32_t seed = 0; seed < seeds; ++seed) {
+        pattern_gen::Recipe recipe;
+        Pattern p = pattern_gen::seeded_pattern(seed, &recipe);
+        std::printf("seed %u: %c %s zigzag %d link %d closed %d tacks %d %d overlap %d value %d\n", (unsigned)seed,
+                    pattern_gen::kind_letter(recipe.kind), mode_name(recipe.mode), recipe.zigzag_kind,
+                    (int)recipe.sewn_link, (int)recipe.closed, recipe.start_strokes, recipe.end_strokes,
+                    recipe.overlap_strokes, (int)recipe.value);
+        PatternRun run = run_pattern(api, p, false);
+        std::printf("entry %u stitches %u\n", (unsigned)run.entry, (unsigned)run.stitches);
+        ++by_status[run.entry];
+        std::string pair = std::string(1, pattern_gen::kind_letter(recipe.kind)) + " " + mode_name(recipe.mode);
+        if (recipe.zigzag_kind >= 0) pair += " zigzag";
+        by_pair[pair].second++;
+        if (run.entry == 0) by_pair[pair].first++;
+    }
+    std::printf("seeded patterns by entry status:");
+    for (auto [status, count] : by_status) std::printf(" %d:%d", status, count);
+    std::printf("\n");
+    for (const auto& [pair, counts] : by_pair)
+        std::printf("  %-26s %d of %d regenerated\n", pair.c_str(), counts.first, counts.second);
+}
+
+int main(int argc, char** argv) {
+    const uint32_t seeds = argc > 1 ? (uint32_t)std::strtoul(argv[1], nullptr, 10) : SEEDS;
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // the same line ends as the native dump
 #endif
@@ -225,5 +529,15 @@ int main() {
         dump(c, o, h);
     }
     std::printf("%zu cases\n", sizeof cases / sizeof cases[0]);
+
+    int spread_failed = 0;
+    for (const Spread& s : spread) {
+        std::printf("case spread: %s\n", s.name);
+        PatternRun run = run_pattern(api, s.make(), true);
+        if (run.entry != 0) ++spread_failed;
+    }
+    std::printf("%zu spread patterns, %d not regenerated\n", sizeof spread / sizeof spread[0], spread_failed);
+
+    run_seeded(api, seeds);
     return 0;
 }
