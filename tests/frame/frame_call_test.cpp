@@ -249,3 +249,33 @@ TEST_F(FrameCall, BrokenListIsNeverWrittenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walk's refusals reach the host mapped, and a refused entry leaves no
+// stitches behind: word 0 = 0.
+TEST_F(FrameCall, WalkFailuresReachTheHostMapped) {
+    const auto line = [](uint8_t pitch, int16_t dx) { return point_rec(0xC0 | EK_LINE, 0, 0, pitch, dx, 0); };
+    const auto poly = [](uint8_t marker, uint8_t pitch) { return point_rec(0xC0 | EK_POLYLINE, marker, 0, pitch, 10, 5); };
+    struct Case {
+        const char* what;
+        Records records;
+        int16_t status;
+    } cases[] = {
+        {"empty record in the list", {line(10, 20), std::vector<uint8_t>{0x02, 1}, end_rec()}, 51},
+        {"function code 0", {func_rec(0), end_rec()}, 51},
+        {"tack start before a code", {{1, 0x24, 2, 3, 0, 0, 0, 0}, func_rec(5), end_rec()}, 51},
+        {"continuation changes its pitch", {poly(EA_MARK_NEXT, 10), poly(EA_MARK_LAST, 11), end_rec()}, 89},
+        {"pitch 0", {line(0, 20), end_rec()}, 58},
+        {"pitch above 200", {line(201, 20), end_rec()}, 59},
+        {"overlap on a line", {line(10, 20), {1, 0x26, 2, 3, 0, 0, 0, 0}, end_rec()}, 77},
+    };
+    for (const Case& c : cases) {
+        h = HostBuffers{};
+        h.set_elements(c.records);
+        EXPECT_EQ(enter(), c.status) << c.what;
+        EXPECT_EQ(h.word(PW_STITCH_COUNT), 0) << c.what;
+    }
+}
+
+}  // namespace
