@@ -163,6 +163,10 @@ int16_t api_load_elements(int16_t count) {
     uint16_t saved_checks = check_flags;
     check_flags |= CHECK_AREA_OFF;
     int16_t r = gen_rebuild_stitches();
+    // The rebuild ends in a normalisation with tagging off afterwards; when
+    // that run left the table settled, the preparation's run would change
+    // nothing and is not made again.
+    const bool settled = norm_settled();
     check_flags = saved_checks;
 
     if (r != 0) {
@@ -174,7 +178,7 @@ int16_t api_load_elements(int16_t count) {
     }
     hdr_set_sizes(pw_i(PW_STITCH_COUNT), count);
     image_stitch_count = pw_i(PW_STITCH_COUNT);
-    api_prepare_data(4, 0, 1);
+    api_prepare_data(4, 0, settled ? 0 : 1);
     return 0;
 }
 
@@ -246,8 +250,9 @@ int16_t api_close_chains(int16_t count, uint16_t* unterminated) {
     return result;
 }
 
-// Only the mode, relink and normalise values (4, 0, 1) are ever passed; the
-// normalisation runs when asked for, the others select nothing further.
+// Only the mode and relink values 4 and 0 are ever passed, and normalise 1
+// unless the table is known to be normalised already; the normalisation
+// runs when asked for, the others select nothing further.
 int16_t api_prepare_data(int16_t mode, int16_t relink, int16_t normalise) {
     (void)mode;
     (void)relink;

@@ -6,9 +6,6 @@
 // drops sewing stitches that neither move nor carry a value, and everything
 // after the first end code.
 //
-// A table that a run left exactly as it found it is remembered, so that a
-// run over the same bytes is not made again (see norm_memo).
-//
 // Invariant: record 0 is never rewritten by pass 1, and pass 2 never reads
 // or writes a tag at or beyond the host's 20000 tags.
 #include "generate/norm.h"
@@ -116,16 +113,22 @@ static const norm_row* norm_find(const norm_row* table, uint8_t code) {
     return row;
 }
 
-// The row of every code (code byte & 0x1F) in both states, found once.
+// The row of every code (code byte & 0x1F) in both states, found once, and
+// per state the codes whose row only passes on to the same state.
 struct norm_lookup {
     const norm_row* row[2][32];
+    uint32_t passing[2];
 };
 
 static const norm_lookup& norm_rows() {
     static const norm_lookup lookup = [] {
         norm_lookup l{};
         for (int state = 0; state < 2; ++state)
-            for (int code = 0; code < 32; ++code) l.row[state][code] = norm_find(norm_tables[state], (uint8_t)code);
+            for (int code = 0; code < 32; ++code) {
+                const norm_row* row = norm_find(norm_tables[state], (uint8_t)code);
+                l.row[state][code] = row;
+                if (row->handler == norm_pass && row->next == state) l.passing[state] |= 1u << code;
+            }
         return l;
     }();
     return lookup;
@@ -181,13 +184,28 @@ static bool ends_data(uint8_t code) { return code == SC_END || code == SC_END_AL
 // the latch before it reads anything, so the latch matters only when the
 // pass ends in the reader's error past the capacity; otherwise the records
 // no handler looks at (most of them) are passed on their code byte alone.
+// First record from i on (below limit) whose code the state does not pass
+// by.  Most records are sewing stitches outside any feed run, so four code
+// bytes are tested at a time.
+static int norm_skip_passing(const uint8_t* table, int i, int limit, uint32_t passing) {
+    auto passes = [&](int j) { return passing >> (table[6 * j] & SC_CODE_MASK); };
+    while (i + 4 <= limit && (passes(i) & passes(i + 1) & passes(i + 2) & passes(i + 3) & 1) != 0) i += 4;
+    while (i < limit && (passes(i) & 1) != 0) ++i;
+    return i;
+}
+
 static int16_t norm_mark_feeds(int16_t count) {
     const norm_lookup& rows = norm_rows();
     const int16_t limit = count < table_capacity() ? count : (int16_t)std::max(table_capacity(), 0);
     const bool latch_seen = limit < count;
+    const uint8_t* const table = host_stitches;
     int state = NORM_OUTSIDE;
     for (int16_t i = 0; i < limit; ++i) {
-        const uint8_t* p = host_stitches + 6 * i;
+        if (!latch_seen) {
+            i = (int16_t)norm_skip_passing(table, i, limit, rows.passing[state]);
+            if (i == limit) break;
+        }
+        const uint8_t* p = table + 6 * i;
         const norm_row* row = rows.row[state][p[0] & SC_CODE_MASK];
         if (row->handler == norm_pass && !latch_seen) {
             state = row->next;
@@ -209,6 +227,11 @@ static int16_t norm_mark_feeds(int16_t count) {
     return 0;
 }
 
+// Whether the compaction of the current run dropped or rewrote a record,
+// and whether the last run left a settled table (see norm_settled).
+static bool run_changed;
+static bool settled;
+
 // Tags from k + 1 on move down onto k; the last tag of the table takes what
 // stood just past it, which exists only below the host's 20000 tags.
 static void norm_drop_tag(int16_t k, int16_t count) {
@@ -222,7 +245,10 @@ static void norm_drop_tag(int16_t k, int16_t count) {
 // tag either, so only the latch it consumes is consumed.
 static int16_t norm_rewrite(int16_t k, int16_t i, bool tags_idle, const norm_rec& rec) {
     uint8_t* p = host_stitches + 6 * i;
-    if (!(k == i && tags_idle && rewrite_is_same(p, rec))) return stitch_write(k, (int8_t)rec.code, rec.a, rec.b);
+    if (!(k == i && tags_idle && rewrite_is_same(p, rec))) {
+        run_changed = true;
+        return stitch_write(k, (int8_t)rec.code, rec.a, rec.b);
+    }
     int c = rec.code & SC_CODE_MASK;
     if (c == SC_STITCH || c == SC_FEED || c == SC_FEED_END) {
         int16_t st = stitch_move_check((int16_t)rec.a, (int16_t)rec.b);
@@ -232,31 +258,61 @@ static int16_t norm_rewrite(int16_t k, int16_t i, bool tags_idle, const norm_rec
     return 0;
 }
 
+// While nothing has been dropped and tagging is off, sewing stitches that
+// move or carry a value and feeds without a value byte stay as they are:
+// written back they would be the same bytes.  Only the latch moves as their
+// reads and writes would move it (a stitch's own value is latched and taken
+// again, a feed's zero byte clears the pending value).  *i goes past them,
+// up to end; a failed move check is returned.
+static int16_t norm_keep_in_place(int16_t* i, int16_t end) {
+    const uint8_t* const table = host_stitches;
+    uint8_t pending = pending_value, latched = value_latched;
+    int16_t st = 0;
+    int16_t j = *i;
+    for (; j < end; ++j) {
+        const uint8_t* p = table + 6 * j;
+        const int c = p[0] & SC_CODE_MASK;
+        const uint16_t a = load_u16(p + 2), b = load_u16(p + 4);
+        if (c == SC_STITCH) {
+            if ((p[1] | a | b) == 0) break;  // an empty stitch goes
+            pending = p[1];
+            if (pending != 0) latched = 1;
+            if ((st = stitch_move_check((int16_t)a, (int16_t)b)) != 0) break;
+            latched = 0;
+        } else if ((c == SC_FEED || c == SC_FEED_END) && p[1] == 0) {
+            pending = 0;
+            if ((st = stitch_move_check((int16_t)a, (int16_t)b)) != 0) break;
+        } else {
+            break;
+        }
+    }
+    pending_value = pending;
+    value_latched = latched;
+    *i = j;
+    return st;
+}
+
 static int16_t norm_compact(int16_t count) {
     const bool tags_idle = tag_inactive() != 0;
     value_latched = 0;
     pending_value = 0;
     const int cap = table_capacity();
+    const int16_t readable = (int16_t)std::min<int>(count, cap);
     int16_t k = 0;
     for (int16_t i = 0; i < count; ++i) {
+        if (k == i && tags_idle) {
+            int16_t st = norm_keep_in_place(&i, readable);
+            if (st != 0) return st;
+            k = i;
+            if (i == count) break;
+        }
         if (i >= cap) return ST_STITCHES_FULL;  // the reader's answer past the capacity
         const uint8_t* p = host_stitches + 6 * i;
-        if ((p[0] & SC_CODE_MASK) == SC_STITCH && k == i && tags_idle && (p[1] | load_u16(p + 2) | load_u16(p + 4))) {
-            // A sewing stitch in its place: written back it would be the
-            // same bytes (its own value byte latched and taken again), so
-            // only the latch moves.
-            pending_value = p[1];
-            if (pending_value != 0) value_latched = 1;
-            int16_t st = stitch_move_check((int16_t)load_u16(p + 2), (int16_t)load_u16(p + 4));
-            if (st != 0) return st;
-            value_latched = 0;
-            ++k;
-            continue;
-        }
         const norm_rec rec = read_latching(p);
         // A '*' value rides on its stitch; dropping it would shift every
         // later value, so only an empty stitch goes.
         if ((rec.code & SC_CODE_MASK) == SC_STITCH && rec.a == 0 && rec.b == 0 && rec.value == 0) {
+            run_changed = true;
             if (pw(PW_DATA_MODE) == 1) norm_drop_tag(k, count);
             continue;
         }
@@ -273,14 +329,28 @@ static int16_t norm_compact(int16_t count) {
 }
 
 int16_t norm_stitches() {
+    settled = false;
     int16_t count = pw_i(PW_STITCH_COUNT);
     if (count <= 0) {
         pw_set(PW_STITCH_COUNT, 0);
+        settled = true;
         return 0;
     }
     int16_t result = norm_mark_feeds(count);
     if (result < -1) return result;
+    run_changed = false;
     int16_t r = norm_compact(count);
     if (r != 0) return r;
+    settled = !run_changed;
     return result;
 }
+
+// A run that dropped and rewrote nothing left every record as it found it
+// but for the feeds it marked (code 27, value 0) and anything after the
+// first end code.  Codes 3 and 27 take the same rows, so a second run over
+// that table, with tagging off and the same capacity, walks the same states
+// through the same moves: it marks the same feeds again with the bytes they
+// already hold, stops at the same end code, and its compaction meets the
+// same bytes from the same cleared latch.  It would change no byte, word or
+// latch.
+bool norm_settled() { return settled; }

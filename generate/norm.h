@@ -4,3 +4,6 @@
 #include <cstdint>
 
 int16_t norm_stitches();
+// Whether the last run left a table that another run, with tagging off and
+// the same capacity, would leave exactly as it is.
+bool norm_settled();

@@ -41,6 +41,16 @@ static int16_t step_limit(int8_t code) {
 // ---------------------------------------------------------------------------
 // Division of a straight move
 
+// len / count > limit, compared without the division, which would stand in
+// the way of every element.  len is 0 or a float of at least 1 and limit *
+// count an exact integer, so the quotient is either the limit exactly or
+// at least 2^-35 away from it, far more than the rounding of a double near
+// a 16-bit limit: the rounded quotient lies above the limit exactly when
+// len lies above limit * count.
+static bool longer_than_limit(float len, int32_t count, int16_t limit) {
+    return (double)len > (double)limit * count;
+}
+
 int16_t step_count_for_move(int8_t code, int16_t pitch, int16_t dx, int16_t dy, float* sx, float* sy,
                             int32_t* n) {
     float len = (float)geo_hypot_f((float)dx, (float)dy);
@@ -50,7 +60,7 @@ int16_t step_count_for_move(int8_t code, int16_t pitch, int16_t dx, int16_t dy, 
     // Raising stops one past the table: every writer refuses such a count,
     // and a limit of 0 cannot loop for ever.
     int16_t limit = step_limit(code);
-    while (count <= LIM_STEPS && (double)len / count > limit) ++count;
+    while (count <= LIM_STEPS && longer_than_limit(len, count, limit)) ++count;
     *sx = (float)((double)dx / count);
     *sy = (float)((double)dy / count);
     *n = count;
@@ -65,27 +75,43 @@ static int16_t carry_step(float s, float* carry) {
     return part;
 }
 
+// A whole number of 16 bits: carried from a zero carry it leaves zero, so
+// every carried step of it is the number itself.
+static bool is_whole_step(float s) { return s >= -32768.0f && s <= 32767.0f && s == (float)(int32_t)s; }
+
 int16_t step_append_move(uint8_t code, uint16_t pitch, int16_t dx, int16_t dy, uint16_t* count) {
     float sx, sy;
     int32_t n;
     step_count_for_move((int8_t)code, (int16_t)pitch, dx, dy, &sx, &sy, &n);
     if ((int32_t)*count + n > APPEND_LIMIT) return ST_STEPS_FULL;
-    float cx = 0, cy = 0;
+    // The count stays in a local while the steps go in: a store into the
+    // table might be a store into *count as far as the compiler knows.
+    int next = *count;
     int sum_x = 0, sum_y = 0;
-    for (int32_t i = 1; i < n; ++i) {
-        int16_t ix = carry_step(sx, &cx);
-        int16_t iy = carry_step(sy, &cy);
-        if (ix == 0 && iy == 0) continue;  // fractions stay in the carries
-        step_table[*count] = {ix, iy};
-        *count = (uint16_t)(*count + 1);
-        sum_x += ix;
-        sum_y += iy;
+    if (n == 1) {
+        // A single step is the move itself.
+    } else if (is_whole_step(sx) && is_whole_step(sy)) {
+        // Nothing is ever carried: every step but the last is (sx, sy).
+        const int16_t wx = (int16_t)(int32_t)sx, wy = (int16_t)(int32_t)sy;
+        if (wx != 0 || wy != 0) {
+            for (int32_t i = 1; i < n; ++i) step_table[next++] = {wx, wy};
+            sum_x = wx * (n - 1);
+            sum_y = wy * (n - 1);
+        }
+    } else {
+        float cx = 0, cy = 0;
+        for (int32_t i = 1; i < n; ++i) {
+            int16_t ix = carry_step(sx, &cx);
+            int16_t iy = carry_step(sy, &cy);
+            if (ix == 0 && iy == 0) continue;  // fractions stay in the carries
+            step_table[next++] = {ix, iy};
+            sum_x += ix;
+            sum_y += iy;
+        }
     }
     int16_t last_x = (int16_t)(dx - sum_x), last_y = (int16_t)(dy - sum_y);
-    if (last_x != 0 || last_y != 0) {
-        step_table[*count] = {last_x, last_y};
-        *count = (uint16_t)(*count + 1);
-    }
+    if (last_x != 0 || last_y != 0) step_table[next++] = {last_x, last_y};
+    *count = (uint16_t)next;
     return ST_OK;
 }
 
@@ -213,14 +239,7 @@ int16_t geo_turn_is_corner(int16_t ax, int16_t ay, int16_t bx, int16_t by) {
 static int16_t write_steps(uint16_t at, int16_t n, uint8_t code, int16_t first, bool reversed) {
     if (n <= 0) return (int16_t)at;
     if (first < 0 || first + n > LIM_STEPS) return ST_STEPS_FULL;
-    for (int k = 0; k < n; ++k) {
-        const step_entry& s = step_table[reversed ? first + n - 1 - k : first + k];
-        int sign = reversed ? -1 : 1;
-        int16_t r = stitch_put(at, code, (uint16_t)(sign * s.dx), (uint16_t)(sign * s.dy));
-        if (r < 0) return r;
-        at = (uint16_t)(at + 1);
-    }
-    return (int16_t)at;
+    return stitch_put_steps(at, code, step_table + first, n, reversed);
 }
 
 int16_t step_write_stitches(uint16_t at, int16_t n, int8_t code_minus_1) {

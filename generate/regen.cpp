@@ -492,25 +492,24 @@ int16_t gen_dispatch(int16_t letter, int16_t flags, int16_t code, int16_t pitch,
                      int16_t overlap_code, int16_t point_count) {
     if (letter == 'a' || letter == 'b') point_count = 2;
     if (letter == 'c' || letter == 'd') point_count = 3;
+    const int16_t overlap_strokes = overlap_count == 0 ? 0 : strokes_of(overlap_code);
+    // Free stitches, lines and arcs have no overlap.
+    const bool open_overlap = overlap_strokes != 0 && overlap_count > 0 && (letter == 'a' || letter == 'b' || letter == 'c');
+    // The arguments are gathered before the point list is saved: the
+    // generator's copy of them then reads stores that have long settled.
+    int16_t start_strokes, end_strokes;
+    tack_strokes(start_code, &start_count, &start_strokes);
+    tack_strokes(end_code, &end_count, &end_strokes);
+    const gen_args a = {flags,       code,          pitch,        distance,     passes,
+                        zigzag_pitch, zigzag_width, zigzag_kind,  start_count,  end_count,
+                        start_strokes, end_strokes, overlap_count, overlap_strokes, point_count};
+
     marks_note(point_count);  // a generator may reverse the marks of its points
     geo_points_save(point_count);
     const bool busy = (flags & (GF_TACK | GF_OVERLAP)) != 0;
     uint16_t token = 0;
     if (busy) port_busy_begin(&token);
-
-    int16_t result;
-    const int16_t overlap_strokes = overlap_count == 0 ? 0 : strokes_of(overlap_code);
-    if (overlap_strokes != 0 && overlap_count > 0 && (letter == 'a' || letter == 'b' || letter == 'c')) {
-        result = ST_OVERLAP_OPEN;  // free stitches, lines and arcs have no overlap
-    } else {
-        int16_t start_strokes, end_strokes;
-        tack_strokes(start_code, &start_count, &start_strokes);
-        tack_strokes(end_code, &end_count, &end_strokes);
-        const gen_args a = {flags,       code,          pitch,        distance,     passes,
-                            zigzag_pitch, zigzag_width, zigzag_kind,  start_count,  end_count,
-                            start_strokes, end_strokes, overlap_count, overlap_strokes, point_count};
-        result = run_generators(letter, mode_of(flags), a);
-    }
+    int16_t result = open_overlap ? (int16_t)ST_OVERLAP_OPEN : run_generators(letter, mode_of(flags), a);
 
     value_latched = 0;  // a '*' value that no sewing stitch of the element took is dropped
     geo_points_restore(point_count);

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "frame/host.h"
+#include "generate/pitch.h"
 #include "pattern/backup.h"
 #include "pattern/tags.h"
 
@@ -48,20 +49,25 @@ static bool is_needle_drop(uint8_t code) {
 // Codes whose record is laid out by its parameters, not as a move.
 static bool has_param_layout(int c) { return c == SC_SEAM_END || c == 25 || c == 28 || c == 29; }
 
+// A move record.  Every stitch of every element passes here, so the bytes
+// go straight into the table: a record assembled on the stack and copied
+// would be read back before its byte stores have settled.
+static inline void put_move(uint8_t* p, uint8_t code, uint8_t value, uint16_t a, uint16_t b) {
+    store_u32(p, (uint32_t)code | (uint32_t)value << 8 | (uint32_t)a << 16);
+    store_u16(p + 4, b);
+}
+
+// Only a sewing stitch takes the latched value; other codes leave it waiting.
+static uint8_t take_latched_value(int c) {
+    if (c != SC_STITCH || value_latched != 1) return 0;
+    value_latched = 0;
+    return pending_value;
+}
+
 static void write_record(uint8_t* p, uint8_t code, uint16_t a, uint16_t b) {
     int c = code & SC_CODE_MASK;
     if (!has_param_layout(c)) {
-        // A move: the record is built whole and stored in one go, since
-        // every stitch of every element passes here.
-        uint8_t rec[6] = {code, 0, 0, 0, 0, 0};
-        // Only a sewing stitch takes the latched value; other codes leave it waiting.
-        if (c == SC_STITCH && value_latched == 1) {
-            rec[1] = pending_value;
-            value_latched = 0;
-        }
-        store_u16(rec + 2, a);
-        store_u16(rec + 4, b);
-        std::memcpy(p, rec, sizeof rec);
+        put_move(p, code, take_latched_value(c), a, b);
         return;
     }
     p[0] = code;
@@ -152,6 +158,41 @@ int16_t stitch_put(uint16_t i, uint8_t code, uint16_t a, uint16_t b) {
     return stitch_write((int16_t)i, (int8_t)code, a, b);
 }
 
+// The records that fit below the capacity are checked and written as
+// stitch_put writes them, the latched value going onto the first sewing
+// stitch; the tag does not change within a run, so they are stamped in one
+// go.  A full table ends the run where stitch_put would, after the records
+// before it.  Codes laid out by their parameters go record by record.
+int16_t stitch_put_steps(uint16_t at, uint8_t code, const step_entry* steps, int16_t n, bool reversed) {
+    const int c = code & SC_CODE_MASK;
+    const int sign = reversed ? -1 : 1;
+    if (has_param_layout(c)) {
+        for (int k = 0; k < n; ++k) {
+            const step_entry& s = steps[reversed ? n - 1 - k : k];
+            int16_t r = stitch_put(at, code, (uint16_t)(sign * s.dx), (uint16_t)(sign * s.dy));
+            if (r < 0) return r;
+            at = (uint16_t)(at + 1);
+        }
+        return (int16_t)at;
+    }
+    const int room = capacity() - at;
+    const int fit = n < room ? n : (room > 0 ? room : 0);
+    const bool checked = is_needle_drop(code);
+    uint8_t* table = host_stitches + 6 * at;
+    int16_t st = ST_OK;
+    int k = 0;
+    for (; k < fit; ++k) {
+        const step_entry& s = steps[reversed ? n - 1 - k : k];
+        const uint16_t a = (uint16_t)(reversed ? -s.dx : s.dx), b = (uint16_t)(reversed ? -s.dy : s.dy);
+        if (checked && (st = stitch_move_check((int16_t)a, (int16_t)b)) != ST_OK) break;
+        put_move(table + 6 * k, code, k == 0 ? take_latched_value(c) : 0, a, b);
+    }
+    tag_stamp_run((int16_t)at, (int16_t)k);
+    if (st != ST_OK) return st;
+    if (k < n) return ST_STITCHES_FULL;
+    return (int16_t)(at + n);
+}
+
 int16_t stitch_read(int16_t i, uint8_t* code, uint16_t* a, uint16_t* b) {
     return read_at(host_stitches, i, capacity(), true, code, a, b);
 }
@@ -225,8 +266,6 @@ uint16_t* stitch_word_import_ptr(uint16_t* p) { return p; }
 
 uint16_t stitch_word_export(uint16_t v) { return v; }
 
-int16_t stitch_move_check(int16_t, int16_t) { return ST_OK; }
-
 void stitch_clear_tables() {
     std::memset(host_stitches, 0, STITCH_BUFFER_BYTES);
     std::memset(host_tags, 0, TAG_BUFFER_BYTES);
@@ -256,17 +295,19 @@ void api_area_limits_500() {
 
 // Every record is read as the reader reads it (its value byte latches),
 // without going through a call per record: the frame sums the whole table
-// on every entry.
+// on every entry.  Past the capacity the reader fails: the sums stay 0, the
+// latch keeps what the records before it gave.
 int16_t stitch_sum_moves(uint16_t first, int16_t last, uint16_t* dx, uint16_t* dy) {
-    int sx = 0, sy = 0;
     *dx = *dy = 0;
-    const int cap = capacity();
-    for (int i = first; i <= last; ++i) {
-        if (i >= cap) return ST_STITCHES_FULL;
-        const uint8_t* p = host_stitches + 6 * i;
+    const int end = std::min<int>(last, capacity() - 1);
+    const uint8_t* const table = host_stitches;
+    uint8_t value = pending_value;
+    int sx = 0, sy = 0;
+    for (int i = first; i <= end; ++i) {
+        const uint8_t* p = table + 6 * i;
         const int c = p[0] & SC_CODE_MASK;
         if (c == 25 || c == 28 || c == 29) continue;  // no move, and p1 is no value
-        if (p[1] != 0) pending_value = p[1];
+        if (p[1] != 0) value = p[1];
         if (is_needle_drop(p[0])) {
             uint16_t a, b;
             stitch_word_import(load_u16(p + 2), &a);
@@ -275,6 +316,8 @@ int16_t stitch_sum_moves(uint16_t first, int16_t last, uint16_t* dx, uint16_t* d
             sy += b;
         }
     }
+    pending_value = value;
+    if (first <= last && last > end) return ST_STITCHES_FULL;
     *dx = (uint16_t)sx;
     *dy = (uint16_t)sy;
     return ST_OK;

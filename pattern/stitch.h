@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "vrn32_g2.h"
+
+struct step_entry;  // generate/pitch.h
+
 extern uint8_t pending_value;  // last '*' value, or last non-zero value byte read
 extern uint8_t value_latched;  // 1 while pending_value waits for the next code-1 stitch
 
@@ -16,7 +20,13 @@ int16_t stitch_read_from(int16_t i, const uint8_t* table, int16_t table_count, u
 int16_t stitch_copy_block(int16_t src, int16_t dst, int16_t n);
 int16_t stitch_set_code(int16_t i, uint8_t code);
 int16_t stitch_word_import(uint16_t v, uint16_t* out);
-int16_t stitch_move_check(int16_t dx, int16_t dy);
+// Every move passes; inline, so the loops over whole tables keep the check
+// without a call per record.
+inline int16_t stitch_move_check(int16_t, int16_t) { return ST_OK; }
+// n moves of the step table from steps (last first and negated when
+// reversed) as records of one code from at, each stamped: what n calls of
+// stitch_put do, in one loop.  The next index, or the first error.
+int16_t stitch_put_steps(uint16_t at, uint8_t code, const step_entry* steps, int16_t n, bool reversed);
 void stitch_clear_tables();  // 120000 bytes of stitch records and 40000 bytes of tags := 0
 
 // Scans.

@@ -87,6 +87,17 @@ int16_t tag_stamp(int16_t i) {
     return (int16_t)current_tag;
 }
 
+// What tag_stamp does on each of the records, in one loop: the writers of a
+// run of stitches stamp them all with the same tag.
+int16_t tag_stamp_run(int16_t first, int16_t n) {
+    if (!active()) return ST_FAIL;
+    const int end = std::min<int>(first + n, capacity());
+    const uint16_t tag = current_tag;
+    uint8_t* tags = host_tags;
+    for (int i = std::max<int>(first, 0); i < end; ++i) store_u16(tags + 2 * i, tag);
+    return (int16_t)tag;
+}
+
 // ---- tag access -----------------------------------------------------------
 
 int16_t tag_get(int16_t i) {

@@ -15,6 +15,7 @@ void tag_current_prev();
 void tag_save(uint16_t slot);
 uint16_t tag_saved();
 int16_t tag_stamp(int16_t i);
+int16_t tag_stamp_run(int16_t first, int16_t n);  // tag_stamp on first .. first + n - 1
 
 int16_t tag_get(int16_t i);
 int16_t tag_put(int16_t i, uint16_t v);
