@@ -11,11 +11,13 @@
 // double-double values at steps of 1/128 and a polynomial of a few terms,
 // with a proven bound on the error (written beside each).  When every value
 // within that bound rounds to the same double, that double is the correctly
-// rounded result and is returned.  Otherwise -- about once in several
-// thousand calls -- the slow path sums the Taylor series to about 2^-105,
+// rounded result and is returned.  Otherwise -- about once in a thousand
+// calls or fewer -- the slow path sums the Taylor series to about 2^-105,
 // as the first form of these functions did, and rounds hi + lo once.  Both
 // paths see the same reduced argument, so the results are those of the
-// series alone, bit for bit.
+// series alone, bit for bit (the tests hold them to it).  Only atan2 of
+// points far from 1 in scale, where the split product of the series form
+// loses bits or overflows, scales the point by a power of two first.
 //
 // Invariant: nothing here calls the C runtime's mathematics but sqrt, fmod,
 // floor, frexp and ldexp, which are exact or correctly rounded everywhere.
@@ -140,7 +142,10 @@ dd cos_series(dd r) {
 
 // x less k quarter turns, k the nearest whole number of quarter turns.  A
 // quarter turn is split into two 33-bit parts and a remainder, so k times a
-// part is exact for |k| < 2^20 and the first difference is exact too.
+// part is exact for |k| < 2^20 and the first difference is exact too.  The
+// remainder is good to about k 2^-121, so where x lies within 2^-45 or so of
+// a large multiple of pi/2 the last bit of a result near zero may be off;
+// both paths share this reduction and so agree there too.
 struct reduced {
     dd r;
     int quadrant;
@@ -317,7 +322,6 @@ bool fast_sin_cos(dd r, bool cosine, double* result) {
     return true;
 }
 
-
 }  // namespace
 
 double fmath_sin(double x) {
@@ -339,11 +343,9 @@ double fmath_cos(double x) {
     return negate ? -y : y;
 }
 
-// ---- arc cosine ---------------------------------------------------------------
+// ---- arc tangent and arc cosine, the fast way -------------------------------------
 
 namespace {
-
-// ---- the fast way for the arc tangent and arc cosine ------------------------------
 
 // atan(j/128), j = 0 .. 128, rounded to double-double.
 const dd ATAN_128[129] = {
@@ -523,6 +525,7 @@ bool fast_angle(dd across, dd along, bool reflect, double* result) {
     return settled(angle, angle.hi * 0x1p-66, result);
 }
 
+// ---- arc cosine ---------------------------------------------------------------
 
 // acos x as the angle of (sqrt(1 - x^2), x); 1 - x^2 is exact in
 // double-double as 1 - x.x, or near the ends as (2 - d) d with d = 1 - |x|
@@ -546,8 +549,8 @@ bool fast_acos(double x, double* result) {
     return fast_angle(across, {ax, 0.0}, x < 0, result);
 }
 
-// asin s for |s| <= 1/2: the slow path s (1 + z/6 (1 + 9z/20 (1 + ...))), the k-th factor
-// (2k-1)^2 z / (2k (2k+1)).  At |s| = 1/2 the terms fall by 4 each; 52 of
+// The slow path: asin s for |s| <= 1/2 as s (1 + z/6 (1 + 9z/20 (1 + ...))),
+// the k-th factor (2k-1)^2 z / (2k (2k+1)).  At |s| = 1/2 the terms fall by 4 each; 52 of
 // them leave less than 2^-110.
 dd asin_series(dd s) {
     const dd z = mul(s, s);
@@ -563,7 +566,7 @@ dd asin_series(dd s) {
 
 double fmath_acos(double x) {
     if (!(x >= -1.0 && x <= 1.0)) return nan_value();
-    if (std::fabs(x) == 1.0) return x > 0 ? 0.0 : PI.hi;
+    if (std::fabs(x) == 1.0) return x > 0 ? 0.0 : PI.hi;  // as the series gives them
     double y;
     if (fast_acos(x, &y)) return y;
     if (std::fabs(x) <= 0.5) return add(HALF_PI, neg(asin_series({x, 0.0}))).hi;

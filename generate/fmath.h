@@ -5,9 +5,12 @@
 // bit of these functions now and then, and a truncated stitch position can
 // follow that bit.  These are built from additions, multiplications,
 // divisions and square roots in double alone, which SSE2 rounds alike on
-// every build, so both builds get the same bits.  The results are rounded
-// from about 100 correct bits, so they are the correctly rounded values
-// but for arguments that practically never occur.
+// every build, so both builds get the same bits.  The results are the
+// correctly rounded values: a short evaluation with a proven error bound
+// settles the rounding of nearly every call, and the rest are rounded from
+// about 100 correct bits of the series.  Sine and cosine are those of the
+// argument less its quarter turns as reduced in fmath.cpp (to about 2^-120,
+// from 1e6 on only modulo the double nearest 2 pi).
 #pragma once
 
 double fmath_sin(double x);

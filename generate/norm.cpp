@@ -38,12 +38,16 @@ struct norm_row {
 
 static int16_t prev_feed_x, prev_feed_y;  // the previous feed vector of the run
 
-// Record i - 1 closes a feed run; record 0 is left as it is.
+// Record i - 1 closes a feed run; record 0 is left as it is.  A record that
+// already is the code 27 without a value that the write would make is left
+// as it stands while tagging is off: the write would put back its own bytes
+// and stamp no tag.
 static void mark_feed_end(int16_t i) {
     if (i - 1 < 1) return;
     uint8_t code;
     uint16_t dx, dy;
     if (stitch_read(i - 1, &code, &dx, &dy) != 0) return;
+    if (code == SC_FEED_END && host_stitches[6 * (i - 1) + 1] == 0 && tag_inactive() != 0) return;
     stitch_put((uint16_t)(i - 1), SC_FEED_END, dx, dy);
 }
 

@@ -104,6 +104,45 @@ TEST_F(NormTest, RecordsAfterEndCodesDropped) {
     }
 }
 
+// A run reports a settled table only when a second run, with tagging off as
+// after the rebuild, would change nothing: that run is made and compared,
+// records, tags, words and latch.  Clean tables settle; a dropped stitch or
+// a rewritten record does not.
+TEST_F(NormTest, SettledTableIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::vector<S> table;
+        bool settled;
+    } cases[] = {
+        {"stitches and feed runs", {{1, 0, 10, 0}, {3, 0, 40, 0}, {3, 0, 0, 40}, {1, 0, 5, 0}, {31, 0, 0, 0}}, true},
+        {"values on stitches", {{1, 7, 10, 0}, {3, 0, 40, 0}, {0x21, 4, 0, 0}, {31, 0, 0, 0}}, true},
+        {"records after the end code", {{1, 0, 10, 0}, {31, 0, 0, 0}, {1, 0, 0, 0}, {3, 5, 1, 1}}, true},
+        {"an empty stitch between feeds",
+         {{3, 0, 40, 0}, {1, 0, 0, 0}, {3, 0, 2, 1}, {3, 0, -40, 0}, {1, 0, 5, 0}, {31, 0, 0, 0}},
+         false},
+        {"a value on a feed inside its run", {{1, 0, 5, 0}, {3, 9, 40, 0}, {3, 0, 40, 0}, {1, 0, 5, 0}, {31, 0, 0, 0}}, false},
+        {"a seam end with a move", {{1, 0, 5, 0}, {2, 0, 4, 4}, {3, 0, 40, 0}, {1, 0, 5, 0}, {31, 0, 0, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tagging_flags = TAGGING_ACTIVE | TAGGING_SUSPENDED;
+        load(c.table);
+        norm_stitches();
+        ASSERT_EQ(norm_settled(), c.settled);
+        if (!c.settled) continue;
+        const HostBuffers first = h;
+        const uint8_t value = pending_value, latched = value_latched;
+        tagging_flags = 0;
+        norm_stitches();
+        EXPECT_TRUE(h.stitches == first.stitches);
+        EXPECT_TRUE(h.tags == first.tags);
+        EXPECT_TRUE(h.params == first.params);
+        EXPECT_EQ(pending_value, value);
+        EXPECT_EQ(value_latched, latched);
+        EXPECT_TRUE(norm_settled());
+    }
+}
+
 TEST_F(NormTest, EmptyTable) {
     h.set_word(PW_STITCH_COUNT, 0x8000);  // negative as a count
     EXPECT_EQ(norm_stitches(), 0);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "generate/pitch.h"
 #include "pattern/tags.h"
 #include "support/attach.h"
 
@@ -84,6 +85,66 @@ TEST_F(StitchWrite, StampsTheCurrentTagWhileTaggingIsActive) {
     tagging_flags = TAGGING_ACTIVE | TAGGING_SUSPENDED;
     stitch_write(6, SC_STITCH, 1, 1);
     EXPECT_EQ(h.tag(6), 0);
+}
+
+// The run writer against the record-by-record writing it stands for: the
+// same records, tags, latch and answer for codes of every layout, both
+// directions, tagging on and off, a pending value or none, and runs that
+// meet the end of the table or of a lowered capacity.
+TEST_F(StitchWrite, RunWritesWhatAPutPerStepWrites) {
+    const step_entry steps[] = {{5, -3}, {0, 0}, {-32768, 7}, {120, 1}, {-1, -1}};
+    const int16_t n = 5;
+    const uint8_t codes[] = {SC_STITCH, 0x21, SC_FEED, SC_FEED_END, 6, SC_SEAM_END, 25, 28, 29, SC_END};
+    const struct {
+        int16_t capacity;
+        uint16_t at;
+    } starts[] = {{LIM_STITCHES, 10}, {LIM_STITCHES, LIM_STITCHES - 3}, {LIM_STITCHES, LIM_STITCHES}, {12, 9}, {0, 0}};
+    HostBuffers by_put;
+    for (uint8_t code : codes)
+        for (bool reversed : {false, true})
+            for (uint8_t flags : {0, TAGGING_ACTIVE})
+                for (uint8_t latched : {0, 1})
+                    for (const auto& start : starts) {
+                        SCOPED_TRACE(::testing::Message() << "code " << int(code) << (reversed ? " reversed" : "")
+                                                          << " tagging " << int(flags) << " latched " << int(latched)
+                                                          << " capacity " << start.capacity << " at " << start.at);
+                        int16_t answer[2];
+                        uint8_t latch_after[2], value_after[2];
+                        HostBuffers* hosts[2] = {&h, &by_put};
+                        for (int way = 0; way < 2; ++way) {
+                            HostBuffers& host = *hosts[way];
+                            std::fill(host.stitches.begin(), host.stitches.end(), 0xAB);
+                            std::fill(host.tags.begin(), host.tags.end(), 0xCD);
+                            attach(host);
+                            stitch_capacity = start.capacity;
+                            tagging_flags = flags;
+                            tag_set_current(33);
+                            pending_value = 0x9C;
+                            value_latched = latched;
+                            if (way == 0) {
+                                answer[0] = stitch_put_steps(start.at, code, steps, n, reversed);
+                            } else {
+                                answer[1] = (int16_t)(start.at + n);
+                                for (int k = 0; k < n; ++k) {
+                                    const step_entry& s = steps[reversed ? n - 1 - k : k];
+                                    const int sign = reversed ? -1 : 1;
+                                    int16_t r = stitch_put((uint16_t)(start.at + k), code, (uint16_t)(sign * s.dx),
+                                                           (uint16_t)(sign * s.dy));
+                                    if (r < 0) {
+                                        answer[1] = r;
+                                        break;
+                                    }
+                                }
+                            }
+                            latch_after[way] = value_latched;
+                            value_after[way] = pending_value;
+                        }
+                        EXPECT_EQ(answer[0], answer[1]);
+                        EXPECT_EQ(latch_after[0], latch_after[1]);
+                        EXPECT_EQ(value_after[0], value_after[1]);
+                        EXPECT_TRUE(h.stitches == by_put.stitches);
+                        EXPECT_TRUE(h.tags == by_put.tags);
+                    }
 }
 
 TEST_F(StitchWrite, RefusesIndicesOutsideTheTable) {
