@@ -4,7 +4,8 @@
 // feed run) and marks the last feed of every run, and the feed before every
 // turn of 15 degrees or more, with code 27.  Pass 2 compacts the table: it
 // drops sewing stitches that neither move nor carry a value, and everything
-// after the first end code.
+// after the first end code.  A run that dropped and rewrote nothing reports
+// the table settled: a second run over it would change nothing.
 //
 // Invariant: record 0 is never rewritten by pass 1, and pass 2 never reads
 // or writes a tag at or beyond the host's 20000 tags.
@@ -181,13 +182,6 @@ static bool rewrite_is_same(const uint8_t* p, const norm_rec& r) {
 
 static bool ends_data(uint8_t code) { return code == SC_END || code == SC_END_ALT || code == 8; }
 
-// 0 when the pass reached the end of the data, -1 when a handler ended it;
-// a read error is returned as it is.
-//
-// The reads latch value bytes as the reader does, but the compaction clears
-// the latch before it reads anything, so the latch matters only when the
-// pass ends in the reader's error past the capacity; otherwise the records
-// no handler looks at (most of them) are passed on their code byte alone.
 // First record from i on (below limit) whose code the state does not pass
 // by.  Most records are sewing stitches outside any feed run, so four code
 // bytes are tested at a time.
@@ -198,6 +192,13 @@ static int norm_skip_passing(const uint8_t* table, int i, int limit, uint32_t pa
     return i;
 }
 
+// 0 when the pass reached the end of the data, -1 when a handler ended it;
+// a read error is returned as it is.
+//
+// The reads latch value bytes as the reader does, but the compaction clears
+// the latch before it reads anything, so the latch matters only when the
+// pass ends in the reader's error past the capacity; otherwise the records
+// no handler looks at (most of them) are passed on their code byte alone.
 static int16_t norm_mark_feeds(int16_t count) {
     const norm_lookup& rows = norm_rows();
     const int16_t limit = count < table_capacity() ? count : (int16_t)std::max(table_capacity(), 0);

@@ -494,7 +494,8 @@ int16_t gen_dispatch(int16_t letter, int16_t flags, int16_t code, int16_t pitch,
     if (letter == 'c' || letter == 'd') point_count = 3;
     const int16_t overlap_strokes = overlap_count == 0 ? 0 : strokes_of(overlap_code);
     // Free stitches, lines and arcs have no overlap.
-    const bool open_overlap = overlap_strokes != 0 && overlap_count > 0 && (letter == 'a' || letter == 'b' || letter == 'c');
+    const bool open_overlap =
+        overlap_strokes != 0 && overlap_count > 0 && (letter == 'a' || letter == 'b' || letter == 'c');
     // The arguments are gathered before the point list is saved: the
     // generator's copy of them then reads stores that have long settled.
     int16_t start_strokes, end_strokes;

@@ -303,20 +303,18 @@ int16_t stitch_sum_moves(uint16_t first, int16_t last, uint16_t* dx, uint16_t* d
     const uint8_t* const table = host_stitches;
     uint8_t value = pending_value;
     int sx = 0, sy = 0;
-    // Without a branch per record: codes 25, 28 and 29 hold no move and
-    // their p1 is no value; only the needle drops add their move.
-    const uint32_t p1_codes = 1u << 25 | 1u << 28 | 1u << 29;
-    const uint32_t drop_codes = 1u << SC_STITCH | 1u << SC_FEED | 1u << SC_FEED_END;
     for (int i = first; i <= end; ++i) {
         const uint8_t* p = table + 6 * i;
-        const uint32_t code_bit = 1u << (p[0] & SC_CODE_MASK);
-        if ((p1_codes & code_bit) == 0 && p[1] != 0) value = p[1];
-        uint16_t a, b;
-        stitch_word_import(load_u16(p + 2), &a);
-        stitch_word_import(load_u16(p + 4), &b);
-        const int take = (drop_codes & code_bit) != 0 ? -1 : 0;
-        sx += a & take;
-        sy += b & take;
+        const int c = p[0] & SC_CODE_MASK;
+        if (c == 25 || c == 28 || c == 29) continue;  // no move, and p1 is no value
+        if (p[1] != 0) value = p[1];
+        if (is_needle_drop(p[0])) {
+            uint16_t a, b;
+            stitch_word_import(load_u16(p + 2), &a);
+            stitch_word_import(load_u16(p + 4), &b);
+            sx += a;
+            sy += b;
+        }
     }
     pending_value = value;
     if (first <= last && last > end) return ST_STITCHES_FULL;

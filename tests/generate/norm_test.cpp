@@ -120,7 +120,9 @@ TEST_F(NormTest, SettledTableIsLeftAsItIs) {
         {"an empty stitch between feeds",
          {{3, 0, 40, 0}, {1, 0, 0, 0}, {3, 0, 2, 1}, {3, 0, -40, 0}, {1, 0, 5, 0}, {31, 0, 0, 0}},
          false},
-        {"a value on a feed inside its run", {{1, 0, 5, 0}, {3, 9, 40, 0}, {3, 0, 40, 0}, {1, 0, 5, 0}, {31, 0, 0, 0}}, false},
+        {"a value on a feed inside its run",
+         {{1, 0, 5, 0}, {3, 9, 40, 0}, {3, 0, 40, 0}, {1, 0, 5, 0}, {31, 0, 0, 0}},
+         false},
         {"a seam end with a move", {{1, 0, 5, 0}, {2, 0, 4, 4}, {3, 0, 40, 0}, {1, 0, 5, 0}, {31, 0, 0, 0}}, false},
     };
     for (const Case& c : cases) {

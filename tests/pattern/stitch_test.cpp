@@ -98,7 +98,9 @@ TEST_F(StitchWrite, RunWritesWhatAPutPerStepWrites) {
     const struct {
         int16_t capacity;
         uint16_t at;
-    } starts[] = {{LIM_STITCHES, 10}, {LIM_STITCHES, LIM_STITCHES - 3}, {LIM_STITCHES, LIM_STITCHES}, {12, 9}, {0, 0}};
+    } starts[] = {
+        {LIM_STITCHES, 10}, {LIM_STITCHES, LIM_STITCHES - 3}, {LIM_STITCHES, LIM_STITCHES}, {12, 9}, {0, 0},
+    };
     HostBuffers by_put;
     for (uint8_t code : codes)
         for (bool reversed : {false, true})
