@@ -50,12 +50,17 @@ for t in "${targets[@]}"; do
     rm -rf "$build/corpus/$t"
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
     echo "== fuzzing $t for $seconds s"
+    # The fuzzer's running commentary goes to a log; its end is shown.
+    log="$build/fuzz-$t.log"
     if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/fuzz/vrn_fuzz_$t" -max_total_time="$seconds" -timeout="$per_input_timeout" \
             -max_len=8192 -use_value_profile=1 -print_final_stats=1 \
             -dict="$here/fuzz/records.dict" -artifact_prefix="$build/artifacts/$t/" \
-            "$build/corpus/$t" "$here/fuzz/corpus/$t" "$here/fuzz/regressions/$t"; then
+            "$build/corpus/$t" "$here/fuzz/corpus/$t" "$here/fuzz/regressions/$t" >"$log" 2>&1; then
         failed+=("$t")
+        tail -n 60 "$log"
+    else
+        grep -E '^stat::number_of_executed_units|^Done ' "$log" || tail -n 3 "$log"
     fi
 done
 
