@@ -66,8 +66,8 @@ TEST_F(GaToBaCall, RecordsCopiedBackOverTheTable) {
     h.set_stitch(2, {28, 2, 0x0134, 0});
     h.set_stitch(3, {SC_END, 0, 0, 0});
     ASSERT_EQ(run(4), 0);
-    EXPECT_EQ(records4(h.stitches, 6), (Records{{1, 9, 0x85, 0x7F}, {28, 2, 0x34, 0}, {31, 0, 0, 0}, {0, 0, 0, 0},
-                                               {0, 0, 0, 0}, {0, 0, 0, 0}}));
+    EXPECT_EQ(records4(h.stitches, 6),
+              (Records{{1, 9, 0x85, 0x7F}, {28, 2, 0x34, 0}, {31, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
     EXPECT_EQ(Bytes(h.stitches.begin() + 24, h.stitches.begin() + 30), (Bytes{9, 9, 9, 9, 9, 9}));
     EXPECT_EQ(h.word(PW_RECORD_COUNT), 4);
     EXPECT_EQ(h.word(PW_STITCH_COUNT), 4);
@@ -95,7 +95,8 @@ TEST_F(GaToBaCall, FailureLeavesZeroBehindTheConvertedRecords) {
     third.set_stitch(2, {SC_END, 0, 0, 0});
     third.set_word(PW_STITCH_COUNT, 3);
     EXPECT_EQ(pd_ga2ba(third.stitches.data(), third.params.data()), API_TOO_LONG);
-    EXPECT_EQ(records4(third.stitches, 5), (Records{{3, 0, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
+    EXPECT_EQ(records4(third.stitches, 5),
+              (Records{{3, 0, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}));
 }
 
 TEST_F(GaToBaCall, CountOutsideTheTableRefused) {
@@ -130,9 +131,18 @@ struct BaToAaCall : ::testing::Test {
 };
 
 TEST_F(BaToAaCall, RunsOpenWithAZeroStitch) {
-    ASSERT_EQ(run({{3, 0, 5, 5}, {1, 0, 1, 2}, {1, 0, 3, 4}, {2, 0, 0, 0}, {27, 0, 10, 20}, {1, 0, 5, 6}, {31, 0, 0, 0}}, 7), 0);
-    EXPECT_EQ(records4(destination, 9), (Records{{3, 0, 5, 5}, {1, 0, 0, 0}, {1, 0, 1, 2}, {1, 0, 3, 4}, {2, 0, 0, 0},
-                                                {3, 0, 10, 20}, {1, 0, 0, 0}, {1, 0, 5, 6}, {31, 0, 0, 0}}));
+    ASSERT_EQ(
+        run({{3, 0, 5, 5}, {1, 0, 1, 2}, {1, 0, 3, 4}, {2, 0, 0, 0}, {27, 0, 10, 20}, {1, 0, 5, 6}, {31, 0, 0, 0}}, 7),
+        0);
+    EXPECT_EQ(records4(destination, 9), (Records{{3, 0, 5, 5},
+                                                 {1, 0, 0, 0},
+                                                 {1, 0, 1, 2},
+                                                 {1, 0, 3, 4},
+                                                 {2, 0, 0, 0},
+                                                 {3, 0, 10, 20},
+                                                 {1, 0, 0, 0},
+                                                 {1, 0, 5, 6},
+                                                 {31, 0, 0, 0}}));
     EXPECT_EQ(h.word(PW_RECORD_COUNT), 9);
     EXPECT_EQ(h.word(PW_STITCH_COUNT), 7);
     EXPECT_EQ(h.word(PW_DATA_MODE), 7);
@@ -142,25 +152,38 @@ TEST_F(BaToAaCall, RunsOpenWithAZeroStitch) {
 // component is carried over as it stands, and records move unchanged.
 TEST_F(BaToAaCall, NegativeComponentsKeptSignMagnitude) {
     ASSERT_EQ(run({{1, 0, 0x0A, 0}, {2, 0, 0, 0}, {0x1B, 0, 0x85, 0}, {1, 0, 0x0A, 0}, {0x1F, 0, 0, 0}}, 5), 0);
-    EXPECT_EQ(records4(destination, 7), (Records{{1, 0, 0, 0}, {1, 0, 0x0A, 0}, {2, 0, 0, 0}, {3, 0, 0x85, 0},
-                                                {1, 0, 0, 0}, {1, 0, 0x0A, 0}, {0x1F, 0, 0, 0}}));
+    EXPECT_EQ(records4(destination, 7), (Records{{1, 0, 0, 0},
+                                                 {1, 0, 0x0A, 0},
+                                                 {2, 0, 0, 0},
+                                                 {3, 0, 0x85, 0},
+                                                 {1, 0, 0, 0},
+                                                 {1, 0, 0x0A, 0},
+                                                 {0x1F, 0, 0, 0}}));
     EXPECT_EQ(h.word(PW_RECORD_COUNT), 7);
 
     // moved records with negative components of up to 127 (each well within
     // the length when read as the moves they are)
     ASSERT_EQ(run({{1, 0, 0xFF, 0x00}, {3, 0, 0x80 | 90, 0x80 | 80}, {0x1B, 0, 0xC0, 0xC0}, {31, 0, 0, 0}}, 4), 0);
-    EXPECT_EQ(records4(destination, 5), (Records{{1, 0, 0, 0}, {1, 0, 0xFF, 0}, {3, 0, 0x80 | 90, 0x80 | 80},
-                                                {3, 0, 0xC0, 0xC0}, {31, 0, 0, 0}}));
+    EXPECT_EQ(
+        records4(destination, 5),
+        (Records{{1, 0, 0, 0}, {1, 0, 0xFF, 0}, {3, 0, 0x80 | 90, 0x80 | 80}, {3, 0, 0xC0, 0xC0}, {31, 0, 0, 0}}));
 }
 
 TEST_F(BaToAaCall, CodesRewrittenOrDeleted) {
-    ASSERT_EQ(run({{20, 0, 0, 0}, {8, 0, 1, 1}, {28, 2, 0x34, 0}, {29, 1, 0, 0}, {0x65, 0, 0, 0}, {30, 0, 0, 0},
-                   {13, 0, 0x81, 2}, {31, 0, 0, 0}, {9, 9, 9, 9}},
+    ASSERT_EQ(run({{20, 0, 0, 0},
+                   {8, 0, 1, 1},
+                   {28, 2, 0x34, 0},
+                   {29, 1, 0, 0},
+                   {0x65, 0, 0, 0},
+                   {30, 0, 0, 0},
+                   {13, 0, 0x81, 2},
+                   {31, 0, 0, 0},
+                   {9, 9, 9, 9}},
                   9),
               0);
     // 20 -> 4; 8, 28, 29 deleted, 0x65 (code 5 with speed bits) kept; 30 -> 31 and the scan goes on
-    EXPECT_EQ(records4(destination, 5), (Records{{4, 0, 0, 0}, {0x65, 0, 0, 0}, {31, 0, 0, 0}, {13, 0, 0x81, 2},
-                                                {31, 0, 0, 0}}));
+    EXPECT_EQ(records4(destination, 5),
+              (Records{{4, 0, 0, 0}, {0x65, 0, 0, 0}, {31, 0, 0, 0}, {13, 0, 0x81, 2}, {31, 0, 0, 0}}));
     EXPECT_EQ(h.word(PW_RECORD_COUNT), 6);
     // behind the end: moved, not converted; a moved record loses its value byte
     EXPECT_EQ(records4(destination, 6)[5], (Bytes{9, 0, 9, 9}));
@@ -196,8 +219,8 @@ TEST_F(BaToAaCall, Refusals) {
 TEST(StitchDataCalls, OnlyTheirOwnBuffers) {
     HostBuffers earlier;
     earlier.set_elements({point_rec(0xC8, 0, 0, 20, 60, 0), end_rec()});
-    ASSERT_EQ(pgx_stno2gno(earlier.stitches.data(), earlier.tags.data(), earlier.elements.data(),
-                           earlier.points.data(), earlier.params.data(), 0),
+    ASSERT_EQ(pgx_stno2gno(earlier.stitches.data(), earlier.tags.data(), earlier.elements.data(), earlier.points.data(),
+                           earlier.params.data(), 0),
               1);
     const HostBuffers kept = earlier;
 
@@ -225,8 +248,7 @@ struct ToElements : ::testing::Test {
     int16_t run(const Records& table, int16_t form, uint16_t count = 0) {
         put_records4(h.stitches, table);
         h.set_word(PW_STITCH_COUNT, count ? count : (uint16_t)table.size());
-        return pd_aa_ba2g(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
-                          form);
+        return pd_aa_ba2g(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(), form);
     }
     Records elements() const {
         Records out;
@@ -241,20 +263,35 @@ Bytes line(uint8_t flags, int16_t dx, int16_t dy) { return point_rec(0xC8, 0, fl
 TEST_F(ToElements, EveryCodeTheBuilderReads) {
     // a form, sign-magnitude: zero stitches leave nothing, feeds sum up to
     // the code 27 that ends their run, codes keep their parameters
-    const Records table = {{1, 0, 0, 0},     {0x21, 7, 0x0A, 0x85}, {3, 0, 0, 10},   {3, 0, 0x80 | 4, 10},
-                           {27, 0, 1, 10},   {2, 0, 0, 0},          {20, 0, 0, 0},   {28, 2, 200, 0},
-                           {29, 1, 0, 0},    {9, 0, 0, 0},          {3, 0, 0, 0x80 | 20}, {5, 0, 0, 0},
+    const Records table = {{1, 0, 0, 0},   {0x21, 7, 0x0A, 0x85}, {3, 0, 0, 10},        {3, 0, 0x80 | 4, 10},
+                           {27, 0, 1, 10}, {2, 0, 0, 0},          {20, 0, 0, 0},        {28, 2, 200, 0},
+                           {29, 1, 0, 0},  {9, 0, 0, 0},          {3, 0, 0, 0x80 | 20}, {5, 0, 0, 0},
                            {31, 0, 0, 0}};
     ASSERT_EQ(run(table, 0), 0);
     EXPECT_EQ(elements(), (Records{head, line(0x20, 10, -5), feed_rec(-3, 30), func_rec(2), func_rec(20),
-                                   func_rec(28, 2, 200), func_rec(29, 1), feed_rec(0, -20), func_rec(5),
-                                   end_rec()}));
+                                   func_rec(28, 2, 200), func_rec(29, 1), feed_rec(0, -20), func_rec(5), end_rec()}));
     EXPECT_EQ(h.word(PW_ELEMENT_COUNT), 10);
     EXPECT_EQ(h.word(PW_DATA_MODE), 1);
-    std::vector<Stitch> got = h.stitch_table();
-    ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(got[0], (Stitch{0x21, 0, 10, -5}));  // one stitch per line; the value byte is not carried
-    EXPECT_EQ(got.back(), (Stitch{SC_END, 0, 0, 0}));
+    EXPECT_EQ(h.word(PW_RECORD_COUNT), 0);
+    // one stitch per line (the value byte is not carried), one per feed record
+    EXPECT_EQ(h.stitch_table(), (std::vector<Stitch>{{0x21, 0, 10, -5},
+                                                     {27, 0, -3, 30},
+                                                     {2, 0, 0, 0},
+                                                     {20, 0, 0, 0},
+                                                     {28, 2, 200, 0},
+                                                     {29, 1, 0, 0},
+                                                     {27, 0, 0, -20},
+                                                     {5, 0, 0, 0},
+                                                     {31, 0, 0, 0}}));
+    EXPECT_EQ(h.tag_table(), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // As the b form: every feed before a turn of 15 degrees or more ends its
+    // run, so the three feeds stay apart.
+    h = HostBuffers();
+    ASSERT_EQ(run(table, 16), 0);
+    EXPECT_EQ(elements(),
+              (Records{head, line(0x20, 10, -5), feed_rec(0, 10), feed_rec(-4, 10), feed_rec(1, 10), func_rec(2),
+                       func_rec(20), func_rec(28, 2, 200), func_rec(29, 1), feed_rec(0, -20), func_rec(5), end_rec()}));
 }
 
 // The b form's clean-up keeps every code the builder reads: the code-27 feed
@@ -269,8 +306,10 @@ TEST_F(ToElements, BFormKeepsWhatTheBuilderReads) {
     EXPECT_EQ(elements(), want);
 
     h = HostBuffers();
-    ASSERT_EQ(run({{20, 0, 0, 0}, {28, 1, 5, 0}, {29, 2, 0, 0}, {3, 0, 0, 7}, {3, 0, 0, 7}, {30, 0, 0, 0}, {31, 0, 0, 0}}, 16),
-              0);
+    ASSERT_EQ(
+        run({{20, 0, 0, 0}, {28, 1, 5, 0}, {29, 2, 0, 0}, {3, 0, 0, 7}, {3, 0, 0, 7}, {30, 0, 0, 0}, {31, 0, 0, 0}},
+            16),
+        0);
     // no end record is added behind the 30; the frame makes the empty slot
     // behind it one and, the stitches ending in 30, appends another
     EXPECT_EQ(elements(), (Records{head, func_rec(20), func_rec(28, 1, 5), func_rec(29, 2), feed_rec(0, 14),
@@ -304,7 +343,7 @@ TEST_F(ToElements, NoEndRecord) {
         for (int i = 2; i < 8000; ++i) put_records4(h.stitches, {});
         put_records4(h.stitches, table);
         for (int i = 2; i < 8000; ++i) h.stitches[4 * i] = 0x1E;  // 8000 records, none exactly 31
-        h.stitches[4 * 8000] = SC_END;                              // beyond the first 8000
+        h.stitches[4 * 8000] = SC_END;                            // beyond the first 8000
         h.set_word(PW_STITCH_COUNT, 2);
         h.set_word(PW_DATA_MODE, 5);
         HostBuffers want = h;
@@ -326,9 +365,9 @@ TEST_F(ToElements, Refusals) {
         put_records4(h.stitches, {{1, 0, 0x85, 0}, {31, 0, 0, 0}});
         h.set_word(PW_STITCH_COUNT, 0xFFFF);
         const HostBuffers before = h;
-        EXPECT_EQ(pd_aa_ba2g(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
-                             form),
-                  API_STITCHES_FULL);
+        EXPECT_EQ(
+            pd_aa_ba2g(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(), form),
+            API_STITCHES_FULL);
         EXPECT_EQ(h.stitches, before.stitches);
         EXPECT_EQ(h.elements, before.elements);
         EXPECT_EQ(h.params, before.params);
@@ -356,8 +395,7 @@ TEST(ThroughTheBForm, StitchesComeBack) {
               1);  // stitch 0 is the feed's
     const std::vector<Stitch> original = h.stitch_table();
     ASSERT_EQ(pd_ga2ba(h.stitches.data(), h.params.data()), 0);
-    ASSERT_EQ(pd_aa_ba2g(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(), 16),
-              0);
+    ASSERT_EQ(pd_aa_ba2g(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(), 16), 0);
     const std::vector<Stitch> back = h.stitch_table();
     auto sewing = [](const std::vector<Stitch>& t) {
         std::vector<Stitch> out;
@@ -431,24 +469,24 @@ TEST_F(ToGStream, StreamByteForByte) {
     // kept bytes stand; the halves of the 4-byte fields and the u16s from 40 on swapped
     for (int at : {24, 26, 28, 30}) std::swap(want[at], want[at + 1]);
     for (int at = 40; at <= 58; at += 2) std::swap(want[at], want[at + 1]);
-    want[4] = 0, want[5] = 40;                          // element bytes, big-endian
+    want[4] = 0, want[5] = 40;  // element bytes, big-endian
     want[7] = 'P';
     want[8] = 0, want[9] = 0, want[10] = 0, want[11] = 24;  // stitch bytes, big-endian u32
-    for (int i = 16; i < 24; ++i) want[i] = 0;        // cleared by the frame
+    for (int i = 16; i < 24; ++i) want[i] = 0;              // cleared by the frame
     EXPECT_EQ(header, want);
     EXPECT_EQ(pattern_header[7], 'P');
     EXPECT_EQ(pattern_header[40], 0x30 + 40);  // the state stays native
 
-    EXPECT_EQ(part(64, 40), (Bytes{0, 0, 0, 0, 0, 0, 0, 0,                 //
-                                   0xC8, 0, 0, 0xC8, 0, 0, 0, 0x0A,        // dx, dy big-endian
-                                   0xC8, 0, 0x40, 0xC8, 0xFF, 0xFB, 0, 0,  //
-                                   1, 0x1C, 2, 0, 0x34, 0, 0, 0,           // code 28 as it stands
-                                   1, 0x1F, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(part(64, 40), (Bytes{0,    0,    0,    0,    0,    0,    0, 0,     //
+                                   0xC8, 0,    0,    0xC8, 0,    0,    0, 0x0A,  // dx, dy big-endian
+                                   0xC8, 0,    0x40, 0xC8, 0xFF, 0xFB, 0, 0,     //
+                                   1,    0x1C, 2,    0,    0x34, 0,    0, 0,     // code 28 as it stands
+                                   1,    0x1F, 0,    0,    0,    0,    0, 0}));
     Bytes tags;
     for (int i = 0; i < 4; ++i) tags.push_back((uint8_t)(native.tag(i) >> 8)), tags.push_back((uint8_t)native.tag(i));
     EXPECT_EQ(part(104, 8), tags);
-    EXPECT_EQ(part(112, 24), (Bytes{1, 0, 0, 0, 0, 0x0A, 0x41, 0, 0xFF, 0xFB, 0, 0, 28, 2, 0, 0x34, 0, 0, 31, 0, 0,
-                                    0, 0, 0}));
+    EXPECT_EQ(part(112, 24),
+              (Bytes{1, 0, 0, 0, 0, 0x0A, 0x41, 0, 0xFF, 0xFB, 0, 0, 28, 2, 0, 0x34, 0, 0, 31, 0, 0, 0, 0, 0}));
     // the host's buffers are left big-endian
     EXPECT_EQ(Bytes(h.elements.begin(), h.elements.begin() + 40), part(64, 40));
     EXPECT_EQ(Bytes(h.tags.begin(), h.tags.begin() + 8), tags);
@@ -477,8 +515,8 @@ TEST_F(ToGStream, Refusals) {
         const HostBuffers before = h;
         const Bytes stream_before = stream;
         length = 0xDEAD;
-        EXPECT_EQ(pgx_aa_ba2gg(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
-                               h.params.data(), stream.data(), 0, &length),
+        EXPECT_EQ(pgx_aa_ba2gg(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                               stream.data(), 0, &length),
                   API_STITCHES_FULL)
             << count;
         EXPECT_EQ(length, 0u);
