@@ -19,7 +19,6 @@
 #include "pattern/backup.h"
 
 static constexpr uint32_t BA2AA_COPY_BYTES = 48000;
-static constexpr uint32_t SCRATCH_BYTES = sizeof backup_stitch_records;
 static constexpr int16_t FORM_B = 16;
 
 // Only the stitch table and the parameter block of this call; no path may
