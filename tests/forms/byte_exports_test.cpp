@@ -555,4 +555,12 @@ TEST_F(ToElements, FeedRuns) {
         ASSERT_EQ(run(row.table, 0), 0);
         EXPECT_EQ(elements(), row.want);
     }
+
+    // the sums are 16-bit: 300 feeds of 127 wrap to 38100 - 65536
+    h = HostBuffers();
+    Records table(300, Bytes{3, 0, 127, 0});
+    table.push_back({27, 0, 0, 0});
+    table.push_back({31, 0, 0, 0});
+    ASSERT_EQ(run(table, 0), 0);
+    EXPECT_EQ(h.record(1), feed_rec(38100 - 65536, 0));
 }
