@@ -308,6 +308,16 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* Pattern file: completes the file at `path` in place.  It must exist and
+ * hold the 64-byte header and the element records its bytes 4..5 announce;
+ * the records are read into the element buffer, the stitch table and tags
+ * rebuilt, and the file rewritten as header, element records, one tag and
+ * one stitch record per stitch.  0, API_FILE_OPEN, API_FILE_READ,
+ * API_FILE_WRITE, API_FILE_EMPTY or the API code of a failed rebuild; on
+ * every failure the file is left as it was. */
+VRN_EXPORT int16_t VRN_CALL fGet_Adat(void* stitches, void* tags, void* elements, void* points, void* params,
+                                      const char* path);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

@@ -19,7 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,7 +46,8 @@
     X(fnVexa2, "fnVexa2")                 \
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")
+    X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(fGet_Adat, "_fGet_Adat@24")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -109,6 +114,9 @@ static void small_code_pattern(HostBuffers& h) {
 struct Outcome {
     int16_t status;
     std::vector<int32_t> outputs;  // values handed back through pointers
+    bool shows_file = false;       // a pattern file after the call:
+    bool file_exists = false;      // whether it exists,
+    std::vector<uint8_t> file{};   // and its bytes
 };
 
 struct Case {
@@ -129,6 +137,66 @@ static Outcome gno2stno(const Api& api, HostBuffers& h, uint16_t element) {
     int16_t r = api.pgx_gno2stno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                  h.params.data(), element, &first, &last);
     return {r, {first, last}};
+}
+
+// ---- the pattern file ----------------------------------------------------------
+
+// A directory of this run's own under the system's temporary directory.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device seed;
+        path_ = std::filesystem::temp_directory_path() / ("vrn_host_" + std::to_string(seed()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A header with every byte set, the head record, then the records.
+static std::vector<uint8_t> pattern_file(const std::vector<std::vector<uint8_t>>& records) {
+    std::vector<uint8_t> file(64);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = (uint8_t)(0x90 + 3 * i);
+    std::memcpy(file.data(), "0042", 4);
+    std::memcpy(file.data() + 32, "HOSTFILE", 8);
+    std::memcpy(file.data() + 60, "T120", 4);
+    uint16_t element_bytes = (uint16_t)(8 * (records.size() + 1));
+    file[4] = (uint8_t)element_bytes;
+    file[5] = (uint8_t)(element_bytes >> 8);
+    file.resize(72, 0);
+    for (const auto& r : records) file.insert(file.end(), r.begin(), r.end());
+    return file;
+}
+
+// Feed, arc, machine code, a closed spline missing its start by (2, 1)
+// (corrected by the rebuild), a zigzag line, the end.
+static std::vector<uint8_t> sample_pattern_file() {
+    using pattern_gen::point;
+    return pattern_file({pattern_gen::feed(40, -25), point(0xD0, 1, 0, 18, -120, 120), point(0xD0, 0, 0, 18, -120, -120),
+                         pattern_gen::function(5), point(0xD4, 1, 0, 15, 90, 0), point(0xD4, 1, 0, 15, 0, 80),
+                         point(0xD4, 0, 0, 15, -88, -79), point(0xCA, 0, 0, 20, 70, 30),
+                         pattern_gen::params(0, 0, 2, 10, 6), pattern_gen::function(SC_END)});
+}
+
+// Lays `bytes` down as a file (unless null), completes it and reads it back.
+static Outcome complete_file(const Api& api, HostBuffers& h, const std::vector<uint8_t>* bytes) {
+    TempDir dir;
+    const std::string path = dir.file("pattern.bin");
+    if (bytes) std::ofstream(path, std::ios::binary).write((const char*)bytes->data(), (std::streamsize)bytes->size());
+    Outcome o{api.fGet_Adat(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                            path.c_str()),
+              {}};
+    std::ifstream in(path, std::ios::binary);
+    o.shows_file = true;
+    o.file_exists = (bool)in;
+    o.file.assign(std::istreambuf_iterator<char>(in), {});
+    return o;
 }
 
 static const Case cases[] = {
@@ -176,6 +244,19 @@ static const Case cases[] = {
     {"pgx_gno2stno end record", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 5); }},
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
+
+    {"fGet_Adat completes a pattern file",
+     [](const Api& api, HostBuffers& h) {
+         const std::vector<uint8_t> file = sample_pattern_file();
+         return complete_file(api, h, &file);
+     }},
+    {"fGet_Adat file shorter than its records",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> file = sample_pattern_file();
+         file.resize(file.size() - 5);
+         return complete_file(api, h, &file);
+     }},
+    {"fGet_Adat missing file", [](const Api& api, HostBuffers& h) { return complete_file(api, h, nullptr); }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
@@ -235,6 +316,16 @@ static void dump(const Case& c, const Outcome& o, const HostBuffers& h) {
         std::printf("outputs");
         for (int32_t v : o.outputs) std::printf(" %08x", (unsigned)(uint32_t)v);
         std::printf("\n");
+    }
+    if (o.shows_file && o.file_exists) {
+        std::printf("file: %zu bytes, hash %016llx\n", o.file.size(), (unsigned long long)fnv1a(o.file));
+        for (size_t at = 0; at < o.file.size(); at += 16) {
+            std::printf("  %6zu:", at);
+            for (size_t b = at; b < at + 16 && b < o.file.size(); ++b) std::printf(" %02x", o.file[b]);
+            std::printf("\n");
+        }
+    } else if (o.shows_file) {
+        std::printf("file: absent\n");
     }
     dump_buffers(h, 40);
 }
