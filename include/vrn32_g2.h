@@ -308,6 +308,13 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* ---- data forms: version upgrade ---------------------------------------- */
+
+/* Upgrades the pattern's element records written under an older version tag
+ * (4 bytes: a letter and three digits) and regenerates; 0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pdverchn(void* stitches, void* tags, void* elements, void* points, void* params,
+                                     const uint8_t* tag);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

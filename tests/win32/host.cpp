@@ -42,7 +42,8 @@
     X(fnVexa2, "fnVexa2")                 \
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")
+    X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(pdverchn, "_pdverchn@24")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -131,6 +132,15 @@ static Outcome gno2stno(const Api& api, HostBuffers& h, uint16_t element) {
     return {r, {first, last}};
 }
 
+// A pattern on which every upgrade step shows, upgraded under a tag.
+static Outcome verchn(const Api& api, HostBuffers& h, const char* tag) {
+    h.set_elements({point_rec(0xC8, 0, 0, 20, 40, 0), feed_rec(10, 0), func_rec(20), func_rec(2),
+                    {0xC6, 0x0A, 0x00, 0x00, 0x05, 0x00, 0x05, 0x00}, end_rec()});
+    return {api.pdverchn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                         (const uint8_t*)tag),
+            {}};
+}
+
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
     {"nVexa2 at load", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
@@ -176,6 +186,23 @@ static const Case cases[] = {
     {"pgx_gno2stno end record", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 5); }},
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
+
+    {"pdverchn E017, every step", [](const Api& api, HostBuffers& h) { return verchn(api, h, "E017"); }},
+    {"pdverchn T103, later steps", [](const Api& api, HostBuffers& h) { return verchn(api, h, "T103"); }},
+    {"pdverchn G000, current", [](const Api& api, HostBuffers& h) { return verchn(api, h, "G000"); }},
+    {"pdverchn E017, too many seam ends",
+     [](const Api& api, HostBuffers& h) {
+         int slot = 1;
+         for (int k = 0; k < 2000; ++k) {
+             h.set_record(slot++, point_rec(0xC8, 0, 0, 20, 40, 0));
+             h.set_record(slot++, feed_rec(10, 0));
+         }
+         h.set_record(slot, end_rec());
+         const uint8_t tag[4] = {'E', '0', '1', '7'};
+         return Outcome{api.pdverchn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                     h.params.data(), tag),
+                        {}};
+     }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
