@@ -43,6 +43,8 @@
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
     X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")   \
+    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")   \
     X(pdverchn, "_pdverchn@24")
 
 struct Api {
@@ -186,6 +188,39 @@ static const Case cases[] = {
     {"pgx_gno2stno end record", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 5); }},
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
+
+    {"pd_gg2bb_chk, a record of each finding",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({point_rec(0xC8, 0, 0, 150, 40, 0), point_rec(0xDC, 0, 0, 20, 5, 5), func_rec(25, 1, 2),
+                         func_rec(28, 1, 3), func_rec(29, 4), point_rec(0xCA, 0, 0, 20, 40, 0),
+                         {1, 0x20, 0, 0, 0, 3, 101, 4}, {1, 0x25, 2, 10}, {1, 0x2A, 5}, func_rec(9), func_rec(5),
+                         end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 13);
+         std::vector<int16_t> flags(5000);
+         int16_t r = api.pd_gg2bb_chk(h.elements.data(), h.params.data(), flags.data(), 0);
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 14)};
+     }},
+    {"pd_gg2bb_chk, autofix after a short-stitched call",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({point_rec(0xC4, 0, 0, 0, 100, 0), end_rec()});
+         api.pgx_stno2gno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                          0);
+         h.set_elements({{0xC4, 0x00, 0x00, 0xC8, 0x96, 0x00, 0x96, 0x00}, point_rec(0xC8, 0, 0, 150, 40, 0),
+                         end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 4);
+         std::vector<int16_t> flags(5000);
+         int16_t r = api.pd_gg2bb_chk(h.elements.data(), h.params.data(), flags.data(), 1);
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 4)};
+     }},
+    {"pd_bb2gg_chk, a record of each finding",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({func_rec(28, 2, 1), func_rec(28, 3, 1), point_rec(0xCA, 0, 0, 20, 40, 0),
+                         {1, 0x20, 0, 0, 0, 0, 1, 5}, func_rec(14), {1, 0x20, 0, 0, 0, 0, 0, 5}, end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 30000);
+         std::vector<uint16_t> flags(5000);
+         int16_t r = api.pd_bb2gg_chk(h.elements.data(), h.params.data(), flags.data());
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 8)};
+     }},
 
     {"pdverchn E017, every step", [](const Api& api, HostBuffers& h) { return verchn(api, h, "E017"); }},
     {"pdverchn T103, later steps", [](const Api& api, HostBuffers& h) { return verchn(api, h, "T103"); }},
