@@ -162,15 +162,22 @@ static void check_b_record(int s, uint8_t* flags) {
 
 // ---- exports -------------------------------------------------------------------------
 
+// The two buffers and the flags taken, the working state set, every flag 0;
+// null (nothing touched) when a buffer is missing.
+static uint8_t* check_begin(void* elements, void* params, void* flags) {
+    if (elements == nullptr || params == nullptr || flags == nullptr) return nullptr;
+    host_elements = (uint8_t*)elements;
+    host_params = (uint8_t*)params;
+    api_init_state();
+    flags_clear((uint8_t*)flags);
+    return (uint8_t*)flags;
+}
+
 extern "C" {
 
 int16_t VRN_CALL pd_gg2bb_chk(void* elements, void* params, int16_t* flags, int16_t autofix) {
-    if (elements == nullptr || params == nullptr || flags == nullptr) return API_FAILED;
-    host_elements = (uint8_t*)elements;
-    host_params = (uint8_t*)params;
-    uint8_t* flag_bytes = (uint8_t*)flags;
-    api_init_state();
-    flags_clear(flag_bytes);
+    uint8_t* flag_bytes = check_begin(elements, params, flags);
+    if (flag_bytes == nullptr) return API_FAILED;
     const int16_t count = pw_i(PW_ELEMENT_COUNT);
     if (count > MAX_B_ELEMENTS) return GB_TOO_MANY_ELEMENTS;
     if (pw_i(PW_STITCH_COUNT) > LIM_BYTE_STITCHES) return GB_TOO_MANY_STITCHES;
@@ -180,12 +187,8 @@ int16_t VRN_CALL pd_gg2bb_chk(void* elements, void* params, int16_t* flags, int1
 }
 
 int16_t VRN_CALL pd_bb2gg_chk(void* elements, void* params, uint16_t* flags) {
-    if (elements == nullptr || params == nullptr || flags == nullptr) return API_FAILED;
-    host_elements = (uint8_t*)elements;
-    host_params = (uint8_t*)params;
-    uint8_t* flag_bytes = (uint8_t*)flags;
-    api_init_state();
-    flags_clear(flag_bytes);
+    uint8_t* flag_bytes = check_begin(elements, params, flags);
+    if (flag_bytes == nullptr) return API_FAILED;
     const int count = pw_i(PW_ELEMENT_COUNT) < FLAG_SLOTS ? pw_i(PW_ELEMENT_COUNT) : FLAG_SLOTS;
     for (int s = 1; s < count; ++s) check_b_record(s, flag_bytes);
     return flags_result(flag_bytes, count);

@@ -308,6 +308,20 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* ---- data forms: G and B byte streams ----------------------------------- */
+
+/* A G stream (64-byte header, element records through the end record) to a
+ * B stream in the same buffer, which must hold the larger of the two:
+ * element records converted and regenerated, header := the G header,
+ * *length := the B stream's bytes (0 on failure).  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pd_gg2bb_byte(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          uint8_t* header, uint8_t* stream, uint32_t* length);
+/* A B stream to a G stream likewise; header := the G header (big-endian);
+ * the element, tag and stitch buffers are left in the G stream's byte
+ * order.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          uint8_t* header, uint8_t* stream, uint32_t* length);
+
 /* ---- data forms: checks before a stream conversion ----------------------- */
 
 /* Flags of pd_gg2bb_chk, one per record slot (its results 30 and 31 too). */
