@@ -24,9 +24,9 @@ void mach_memory_set(uint8_t* bytes, uint32_t length);
 
 #define MACH_RECORD_BYTES 6
 
-// Record i of the memory: code & 0x1F, value byte, dx and dy.  -1 when the
-// record does not lie wholly inside the memory (outputs untouched).
-int16_t mach_record_decode(uint32_t i, uint8_t* code, uint8_t* value, int16_t* dx, int16_t* dy);
+// One record (6 bytes): code & 0x1F, value byte, dx and dy.  Returns 0.
+int16_t mach_record_decode(const uint8_t rec[MACH_RECORD_BYTES], uint8_t* code, uint8_t* value, int16_t* dx,
+                           int16_t* dy);
 uint16_t mach_swap16(uint16_t v);
 uint32_t mach_swap32(uint32_t v);
 

@@ -36,7 +36,7 @@ static bool write_all(file_handle f, const void* buf, int32_t n) {
 // result code; the element buffer holds what was read.
 static int16_t load_from_file(file_handle f) {
     if (!read_all(f, pattern_header, PATTERN_HEADER_BYTES)) return API_FILE_READ;
-    const uint16_t element_bytes = load_u16(pattern_header + 4);
+    const uint16_t element_bytes = load_u16(pattern_header + HDR_ELEMENT_BYTES);
     const int16_t count = (int16_t)(element_bytes / 8);
     pw_set(PW_ELEMENT_COUNT, (uint16_t)count);
     if (count == 0) return API_FILE_EMPTY;
