@@ -36,10 +36,14 @@ extern "C" {
 #endif
 
 /* The DLL's export table comes from its definition file alone, so the
- * declarations carry no export attribute there; the native shared library
- * hides everything else and marks the exports visible. */
-#if defined(_WIN32)
+ * library's own declarations carry no export attribute there; a Windows
+ * host imports them (a variable can only be reached through an import
+ * library that way).  The native shared library hides everything else and
+ * marks the exports visible. */
+#if defined(_WIN32) && defined(VRN32_G2_BUILD)
 #define VRN_EXPORT
+#elif defined(_WIN32)
+#define VRN_EXPORT __declspec(dllimport)
 #else
 #define VRN_EXPORT __attribute__((visibility("default")))
 #endif

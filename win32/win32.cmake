@@ -61,10 +61,15 @@ file(CONFIGURE OUTPUT ${VRN_IMPORT_DEF} CONTENT "${import_def}")
 
 set(VRN_SDK_IMPLIB ${CMAKE_BINARY_DIR}/vrn32_g2.lib)
 # Output names relative to the build directory, so no path ends up in the
-# libraries' symbols.
+# libraries' symbols.  The import thunks register no exception handlers, so
+# each object is marked safe for images linked with /SAFESEH (@feat.00 bit
+# 0), which the SDK's linker otherwise refuses them for.
+find_program(VRN_OBJCOPY NAMES ${VRN_MINGW_TRIPLET}-objcopy REQUIRED)
 add_custom_command(TARGET vrn32_g2 POST_BUILD
   COMMAND ${VRN_DLLTOOL} -d ${VRN_IMPORT_DEF} -D vrn32_g2.dll -l $<TARGET_LINKER_FILE_NAME:vrn32_g2>
+  COMMAND ${VRN_OBJCOPY} --add-symbol @feat.00=1,local $<TARGET_LINKER_FILE_NAME:vrn32_g2>
   COMMAND ${VRN_DLLTOOL} -d ${VRN_IMPORT_DEF} -D vrn32_g2.dll -l vrn32_g2.lib
+  COMMAND ${VRN_OBJCOPY} --add-symbol @feat.00=1,local vrn32_g2.lib
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   BYPRODUCTS ${VRN_SDK_IMPLIB}
   VERBATIM)

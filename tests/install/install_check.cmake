@@ -4,7 +4,8 @@
 #
 #   -DBUILD=<native build dir> -DSOURCE=<source dir> -DWORK=<scratch dir>
 #   -DEXPECTED=<in-tree example host>
-#   [-DWIN_BUILD=<Windows build dir> -DWINE=<wine> -DWINEPREFIX=<prefix>]
+#   [-DWIN_BUILD=<Windows build dir> -DWINE=<wine> -DWINEPREFIX=<prefix>
+#    -DCLANG=<clang> -DLLD_LINK=<lld-link> -DDLLTOOL=<dlltool> -DOBJCOPY=<objcopy>]
 foreach(var BUILD SOURCE WORK EXPECTED)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "install_check.cmake needs -D${var}=...")
@@ -68,7 +69,6 @@ if(DEFINED WIN_BUILD)
   run(${CMAKE_COMMAND} -S ${SOURCE}/tests/install -B ${WORK}/win-host
     -DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/mingw-i686.cmake
     -Dvrn32_g2_DIR=${win_prefix}/lib/cmake/vrn32_g2
-    -DVRN_SDK_IMPLIB=${win_prefix}/lib/vrn32_g2.lib
     -DVRN_HOST_SOURCE=${host_source} -DCMAKE_BUILD_TYPE=Release)
   run(${CMAKE_COMMAND} --build ${WORK}/win-host)
   # The programs find the DLL beside them, as a host ships it.
@@ -76,7 +76,25 @@ if(DEFINED WIN_BUILD)
 
   include(${SOURCE}/tests/win32/wine_env.cmake)
   same_output("MinGW import library under Wine" ${WINE} ${WORK}/win-host/host_shared.exe)
-  same_output("import library for the SDK's linker under Wine" ${WINE} ${WORK}/win-host/host_sdk_implib.exe)
+
+  # vrn32_g2.lib as the Windows SDK's tools use it: an object of the MSVC
+  # ABI, linked with /safeseh against that library and a kernel32 import
+  # made here (ExitProcess only).
+  set(sdk ${WORK}/sdk-host)
+  file(MAKE_DIRECTORY ${sdk})
+  file(WRITE ${sdk}/kernel32.def "LIBRARY kernel32.dll\nEXPORTS\n    ExitProcess@4 == ExitProcess\n")
+  run(${DLLTOOL} -d ${sdk}/kernel32.def -l ${sdk}/kernel32.lib)
+  run(${OBJCOPY} --add-symbol @feat.00=1,local ${sdk}/kernel32.lib)
+  run(${CLANG} --target=i686-pc-windows-msvc -ffreestanding -O1 -I${win_prefix}/include
+    -c ${SOURCE}/tests/install/sdk_host.c -o ${sdk}/sdk_host.obj)
+  run(${LLD_LINK} /nologo /safeseh /entry:entry /subsystem:console /nodefaultlib /out:${sdk}/sdk_host.exe
+    ${sdk}/sdk_host.obj ${win_prefix}/lib/vrn32_g2.lib ${sdk}/kernel32.lib)
+  file(COPY ${win_prefix}/bin/vrn32_g2.dll DESTINATION ${sdk})
+  execute_process(COMMAND ${WINE} ${sdk}/sdk_host.exe RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 15)
+    message(FATAL_ERROR "the SDK-linked host ended with ${rc}, not 15 (one bit per check that held)")
+  endif()
+  message(STATUS "import library for the SDK's linker: linked with /safeseh, every check holds under Wine")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
