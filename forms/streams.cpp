@@ -6,7 +6,8 @@
 // stream's data back.
 //
 // Invariant: no routine reads the bytes it turns to decide what to turn,
-// so each is its own inverse.
+// so each is its own inverse.  `converting` is 0 whenever a conversion
+// returns.
 #include "forms/streams.h"
 
 #include <initializer_list>
@@ -14,6 +15,8 @@
 #include "frame/header.h"
 #include "frame/le.h"
 #include "vrn32_g2.h"
+
+uint8_t converting;
 
 // A native u16 at p turned big-endian, or back.
 static void swap_u16(uint8_t* p) { store_u16_be(p, load_u16(p)); }

@@ -24,3 +24,7 @@ void swap_tags(uint8_t* tags, int16_t n);
 // All 20000 records of a 6-byte stitch table: dx and dy of codes 1, 3 and 27
 // and p2 of code 28 byte-swapped; every other code unchanged.
 void swap_stitches(uint8_t* table);
+
+// 1 while a stream conversion loads its converted records: the load then
+// always regenerates the stitch table and tags.  0 between calls.
+extern uint8_t converting;

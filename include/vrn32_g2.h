@@ -36,10 +36,14 @@ extern "C" {
 #endif
 
 /* The DLL's export table comes from its definition file alone, so the
- * declarations carry no export attribute there; the native shared library
- * hides everything else and marks the exports visible. */
-#if defined(_WIN32)
+ * library's own declarations carry no export attribute there; a Windows
+ * host imports them (a variable can only be reached through an import
+ * library that way).  The native shared library hides everything else and
+ * marks the exports visible. */
+#if defined(_WIN32) && defined(VRN32_G2_BUILD)
 #define VRN_EXPORT
+#elif defined(_WIN32)
+#define VRN_EXPORT __declspec(dllimport)
 #else
 #define VRN_EXPORT __attribute__((visibility("default")))
 #endif
@@ -335,6 +339,65 @@ VRN_EXPORT int16_t VRN_CALL pgx_aa_ba2gg(void* stitches, void* tags, void* eleme
                                          void* stream, int16_t form, uint32_t* length);
 /* One element code record (8 bytes) from one 6-byte stitch record.  0. */
 VRN_EXPORT int16_t VRN_CDECL pgx_1ga_2_1g(const void* stitch, void* element);
+
+/* ---- data forms: G and B byte streams ----------------------------------- */
+
+/* A G stream (64-byte header, element records through the end record) to a
+ * B stream in the same buffer, which must hold the larger of the two:
+ * element records converted and regenerated, header := the G header,
+ * *length := the B stream's bytes (0 on failure).  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pd_gg2bb_byte(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          uint8_t* header, uint8_t* stream, uint32_t* length);
+/* A B stream to a G stream likewise; header := the G header (big-endian);
+ * the element, tag and stitch buffers are left in the G stream's byte
+ * order.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          uint8_t* header, uint8_t* stream, uint32_t* length);
+
+/* ---- data forms: checks before a stream conversion ----------------------- */
+
+/* Flags of pd_gg2bb_chk, one per record slot (its results 30 and 31 too). */
+#define GB_TOO_MANY_STITCHES 30
+#define GB_TOO_MANY_ELEMENTS 31
+#define GB_PITCH 32        /* pitch above 127 */
+#define GB_RUN 33          /* last record of a curve or polyline of 64 or more records */
+#define GB_VALUE_RECORD 34 /* a '*' record */
+#define GB_ZZ_KIND 35      /* zigzag kind 3 */
+#define GB_ZZ_WIDTH 36     /* zigzag width above 100 */
+#define GB_ZZ_PITCH 37     /* zigzag pitch below 5 */
+#define GB_TACK 38         /* tack stitch count above 9 */
+#define GB_UNSUPPORTED 39  /* a record the B form cannot carry */
+#define GB_KIND28 40       /* an even-pitch polyline */
+
+/* Flags of pd_bb2gg_chk. */
+#define BG_UNSUPPORTED 29
+#define BG_ZZ_WIDTH_FIXED 303 /* zigzag width below 2, set to 2 in the record */
+
+/* Checks G-form element records (native order) for a conversion to the B
+ * form: 0, -1 when a record was flagged, 30 or 31.  With autofix 1 the pitch
+ * of sewn points above 127 becomes 127 when no sewing stitch of the stitch
+ * table last handed to the library is longer than 127; that table must
+ * still be valid. */
+VRN_EXPORT int16_t VRN_CALL pd_gg2bb_chk(void* elements, void* params, int16_t* flags, int16_t autofix);
+/* Checks B-form element records for a conversion to the G form: 0 or -1. */
+VRN_EXPORT int16_t VRN_CALL pd_bb2gg_chk(void* elements, void* params, uint16_t* flags);
+
+/* ---- data forms: version upgrade ---------------------------------------- */
+
+/* Upgrades the pattern's element records written under an older version tag
+ * (4 bytes: a letter and three digits) and regenerates; 0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pdverchn(void* stitches, void* tags, void* elements, void* points, void* params,
+                                     const uint8_t* tag);
+
+/* Pattern file: completes the file at `path` in place.  It must exist and
+ * hold the 64-byte header and the element records its bytes 4..5 announce;
+ * the records are read into the element buffer, the stitch table and tags
+ * rebuilt, and the file rewritten as header, element records, one tag and
+ * one stitch record per stitch.  0, API_FILE_OPEN, API_FILE_READ,
+ * API_FILE_WRITE, API_FILE_EMPTY or the API code of a failed rebuild; on
+ * every failure the file is left as it was. */
+VRN_EXPORT int16_t VRN_CALL fGet_Adat(void* stitches, void* tags, void* elements, void* points, void* params,
+                                      const char* path);
 
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);

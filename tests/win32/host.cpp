@@ -19,7 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,12 +46,18 @@
     X(fnVexa2, "fnVexa2")                 \
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")  \
+    X(pgx_gno2stno, "_pgx_gno2stno@32")   \
     X(pd_ga2ba, "_pd_ga2ba@8")            \
     X(pd_ba2aa, "_pd_ba2aa@12")           \
     X(pd_aa_ba2g, "_pd_aa_ba2g@24")       \
     X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")   \
-    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")
+    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")       \
+    X(pd_gg2bb_byte, "_pd_gg2bb_byte@32") \
+    X(pd_bb2gg_byte, "_pd_bb2gg_byte@32") \
+    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")   \
+    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")   \
+    X(pdverchn, "_pdverchn@24")           \
+    X(fGet_Adat, "_fGet_Adat@24")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -114,6 +124,9 @@ static void small_code_pattern(HostBuffers& h) {
 struct Outcome {
     int16_t status;
     std::vector<int32_t> outputs;  // values handed back through pointers
+    bool shows_file = false;       // a pattern file after the call:
+    bool file_exists = false;      // whether it exists,
+    std::vector<uint8_t> file{};   // and its bytes
 };
 
 struct Case {
@@ -200,6 +213,135 @@ static Outcome aa_ba2gg(const Api& api, HostBuffers& h, int16_t form, std::initi
     {{3, 0, 0x0A, 0x80 | 30}, {3, 0, 5, 5}, {27, 0, 0, 9}, {0x21, 4, 0x85, 0x7F}, {0x41, 0, 40, 0x80 | 40},      \
      {2, 0, 0, 0}, {20, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 20, 20}, {28, 2, 0xC8, 0}, {29, 1, 0, 0}, {8, 0, 1, 1},  \
      {5, 0, 0, 0}, {3, 0, 0x80 | 60, 0}, {31, 0, 0, 0}}
+
+// ---- byte streams ---------------------------------------------------------------
+
+static const size_t STREAM_BYTES = 64 + ELEMENT_BUFFER_BYTES + 8 * LIM_STITCHES;
+
+// What a stream conversion hands back: its length, the header argument and
+// the stream's bytes up to that length, four to a value.
+static Outcome stream_outcome(int16_t status, uint32_t length, const std::vector<uint8_t>& header,
+                              const std::vector<uint8_t>& stream) {
+    Outcome o{status, {(int32_t)length}};
+    auto pack = [&](const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; i += 4) {
+            uint32_t v = 0;
+            for (size_t k = 0; k < 4 && i + k < n; ++k) v |= (uint32_t)p[i + k] << (8 * k);
+            o.outputs.push_back((int32_t)v);
+        }
+    };
+    pack(header.data(), 64);
+    pack(stream.data(), length < stream.size() ? length : 0);
+    return o;
+}
+
+// A B stream: header (number 123, carried -2, name, tag), then records.
+static std::vector<uint8_t> b_stream(std::initializer_list<std::vector<uint8_t>> records, const char* tag) {
+    std::vector<uint8_t> s(STREAM_BYTES, 0);
+    s[0] = 123;
+    const size_t element_bytes = 8 * (records.size() + 1);
+    s[4] = (uint8_t)element_bytes, s[5] = (uint8_t)(element_bytes >> 8);
+    s[7] = '@';
+    s[16] = 0xFE, s[17] = 0xFF;
+    std::memcpy(s.data() + 32, "PATTERN1", 8);
+    std::memcpy(s.data() + 60, tag, 4);
+    size_t at = 72;
+    for (const auto& r : records) {
+        std::memcpy(s.data() + at, r.data(), 8);
+        at += 8;
+    }
+    return s;
+}
+
+static const std::initializer_list<std::vector<uint8_t>> stream_records = {
+    feed_rec(60, -20), point_rec(0xC8, 0, 0x20, 20, 130, 45), func_rec(9), point_rec(0xCA, 1, 0, 20, 60, 0),
+    point_rec(0xCA, 0, 0, 20, 0, 60), {1, 0x20, 0, 0, 0, 1, 10, 5}, {1, 0x1C, 3, 5, 0, 0, 0, 0},
+    point_rec(0xD4, 1, 0, 20, 80, 10), point_rec(0xD4, 1, 0, 20, 60, 40), point_rec(0xD4, 0, 0, 20, 20, 70),
+    func_rec(2), feed_rec(-30, -30), end_rec()};
+
+// B to G, then the G stream back to B.
+static Outcome streams_both_ways(const Api& api, HostBuffers& h, const char* tag, bool back) {
+    std::vector<uint8_t> stream = b_stream(stream_records, tag), header(64);
+    uint32_t length = 0;
+    int16_t r = api.pd_bb2gg_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data(), header.data(), stream.data(), &length);
+    if (r == 0 && back) {
+        HostBuffers fresh;
+        h = fresh;
+        r = api.pd_gg2bb_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                              header.data(), stream.data(), &length);
+    }
+    return stream_outcome(r, length, header, stream);
+}
+
+// A pattern on which every upgrade step shows, upgraded under a tag.
+static Outcome verchn(const Api& api, HostBuffers& h, const char* tag) {
+    h.set_elements({point_rec(0xC8, 0, 0, 20, 40, 0), feed_rec(10, 0), func_rec(20), func_rec(2),
+                    {0xC6, 0x0A, 0x00, 0x00, 0x05, 0x00, 0x05, 0x00}, end_rec()});
+    return {api.pdverchn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                         (const uint8_t*)tag),
+            {}};
+}
+
+// ---- the pattern file ----------------------------------------------------------
+
+// A directory of this run's own under the system's temporary directory.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device seed;
+        path_ = std::filesystem::temp_directory_path() / ("vrn_host_" + std::to_string(seed()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A header with every byte set, the head record, then the records.
+static std::vector<uint8_t> pattern_file(const std::vector<std::vector<uint8_t>>& records) {
+    std::vector<uint8_t> file(64);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = (uint8_t)(0x90 + 3 * i);
+    std::memcpy(file.data(), "0042", 4);
+    std::memcpy(file.data() + 32, "HOSTFILE", 8);
+    std::memcpy(file.data() + 60, "T120", 4);
+    uint16_t element_bytes = (uint16_t)(8 * (records.size() + 1));
+    file[4] = (uint8_t)element_bytes;
+    file[5] = (uint8_t)(element_bytes >> 8);
+    file.resize(72, 0);
+    for (const auto& r : records) file.insert(file.end(), r.begin(), r.end());
+    return file;
+}
+
+// Feed, arc, machine code, a closed spline missing its start by (2, 1)
+// (corrected by the rebuild), a zigzag line, the end.
+static std::vector<uint8_t> sample_pattern_file() {
+    using pattern_gen::point;
+    return pattern_file({pattern_gen::feed(40, -25), point(0xD0, 1, 0, 18, -120, 120), point(0xD0, 0, 0, 18, -120, -120),
+                         pattern_gen::function(5), point(0xD4, 1, 0, 15, 90, 0), point(0xD4, 1, 0, 15, 0, 80),
+                         point(0xD4, 0, 0, 15, -88, -79), point(0xCA, 0, 0, 20, 70, 30),
+                         pattern_gen::params(0, 0, 2, 10, 6), pattern_gen::function(SC_END)});
+}
+
+// Lays `bytes` down as a file (unless null), completes it and reads it back.
+static Outcome complete_file(const Api& api, HostBuffers& h, const std::vector<uint8_t>* bytes) {
+    TempDir dir;
+    const std::string path = dir.file("pattern.bin");
+    if (bytes) std::ofstream(path, std::ios::binary).write((const char*)bytes->data(), (std::streamsize)bytes->size());
+    Outcome o{api.fGet_Adat(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                            path.c_str()),
+              {}};
+    std::ifstream in(path, std::ios::binary);
+    o.shows_file = true;
+    o.file_exists = (bool)in;
+    o.file.assign(std::istreambuf_iterator<char>(in), {});
+    return o;
+}
 
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
@@ -296,6 +438,89 @@ static const Case cases[] = {
          return Outcome{r, {(int32_t)length}};
      }},
 
+    {"pd_bb2gg_byte", [](const Api& api, HostBuffers& h) { return streams_both_ways(api, h, "G000", false); }},
+    {"pd_bb2gg_byte, upgraded by E017",
+     [](const Api& api, HostBuffers& h) { return streams_both_ways(api, h, "E017", false); }},
+    {"pd_gg2bb_byte of that stream",
+     [](const Api& api, HostBuffers& h) { return streams_both_ways(api, h, "G000", true); }},
+    {"pd_gg2bb_byte refused: zigzag kind 3",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> stream = b_stream({point_rec(0xCA, 0, 0, 20, 60, 0), {1, 0x20, 0, 0, 0, 3, 10, 5},
+                                                 end_rec()},
+                                                "G000"),
+                              header(64);
+         stream[5] = 0;  // a G header's element bytes, big-endian: 4 records
+         stream[4] = 0;
+         stream[5] = 32;
+         uint32_t length = 7;
+         int16_t r = api.pd_gg2bb_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                       h.params.data(), header.data(), stream.data(), &length);
+         return stream_outcome(r, length, header, stream);
+     }},
+
+    {"pd_gg2bb_chk, a record of each finding",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({point_rec(0xC8, 0, 0, 150, 40, 0), point_rec(0xDC, 0, 0, 20, 5, 5), func_rec(25, 1, 2),
+                         func_rec(28, 1, 3), func_rec(29, 4), point_rec(0xCA, 0, 0, 20, 40, 0),
+                         {1, 0x20, 0, 0, 0, 3, 101, 4}, {1, 0x25, 2, 10}, {1, 0x2A, 5}, func_rec(9), func_rec(5),
+                         end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 13);
+         std::vector<int16_t> flags(5000);
+         int16_t r = api.pd_gg2bb_chk(h.elements.data(), h.params.data(), flags.data(), 0);
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 14)};
+     }},
+    {"pd_gg2bb_chk, autofix after a short-stitched call",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({point_rec(0xC4, 0, 0, 0, 100, 0), end_rec()});
+         api.pgx_stno2gno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                          0);
+         h.set_elements({{0xC4, 0x00, 0x00, 0xC8, 0x96, 0x00, 0x96, 0x00}, point_rec(0xC8, 0, 0, 150, 40, 0),
+                         end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 4);
+         std::vector<int16_t> flags(5000);
+         int16_t r = api.pd_gg2bb_chk(h.elements.data(), h.params.data(), flags.data(), 1);
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 4)};
+     }},
+    {"pd_bb2gg_chk, a record of each finding",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({func_rec(28, 2, 1), func_rec(28, 3, 1), point_rec(0xCA, 0, 0, 20, 40, 0),
+                         {1, 0x20, 0, 0, 0, 0, 1, 5}, func_rec(14), {1, 0x20, 0, 0, 0, 0, 0, 5}, end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 30000);
+         std::vector<uint16_t> flags(5000);
+         int16_t r = api.pd_bb2gg_chk(h.elements.data(), h.params.data(), flags.data());
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 8)};
+     }},
+
+    {"pdverchn E017, every step", [](const Api& api, HostBuffers& h) { return verchn(api, h, "E017"); }},
+    {"pdverchn T103, later steps", [](const Api& api, HostBuffers& h) { return verchn(api, h, "T103"); }},
+    {"pdverchn G000, current", [](const Api& api, HostBuffers& h) { return verchn(api, h, "G000"); }},
+    {"pdverchn E017, too many seam ends",
+     [](const Api& api, HostBuffers& h) {
+         int slot = 1;
+         for (int k = 0; k < 2000; ++k) {
+             h.set_record(slot++, point_rec(0xC8, 0, 0, 20, 40, 0));
+             h.set_record(slot++, feed_rec(10, 0));
+         }
+         h.set_record(slot, end_rec());
+         const uint8_t tag[4] = {'E', '0', '1', '7'};
+         return Outcome{api.pdverchn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                     h.params.data(), tag),
+                        {}};
+     }},
+
+    {"fGet_Adat completes a pattern file",
+     [](const Api& api, HostBuffers& h) {
+         const std::vector<uint8_t> file = sample_pattern_file();
+         return complete_file(api, h, &file);
+     }},
+    {"fGet_Adat file shorter than its records",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> file = sample_pattern_file();
+         file.resize(file.size() - 5);
+         return complete_file(api, h, &file);
+     }},
+    {"fGet_Adat missing file", [](const Api& api, HostBuffers& h) { return complete_file(api, h, nullptr); }},
+
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
 };
@@ -354,6 +579,16 @@ static void dump(const Case& c, const Outcome& o, const HostBuffers& h) {
         std::printf("outputs");
         for (int32_t v : o.outputs) std::printf(" %08x", (unsigned)(uint32_t)v);
         std::printf("\n");
+    }
+    if (o.shows_file && o.file_exists) {
+        std::printf("file: %zu bytes, hash %016llx\n", o.file.size(), (unsigned long long)fnv1a(o.file));
+        for (size_t at = 0; at < o.file.size(); at += 16) {
+            std::printf("  %6zu:", at);
+            for (size_t b = at; b < at + 16 && b < o.file.size(); ++b) std::printf(" %02x", o.file[b]);
+            std::printf("\n");
+        }
+    } else if (o.shows_file) {
+        std::printf("file: absent\n");
     }
     dump_buffers(h, 40);
 }
