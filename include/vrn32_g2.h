@@ -308,6 +308,14 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* Rewrites every element with multiple stitching or an offset as plain
+ * elements, one chain per pass, keeping every stitch.  0, an API code of the
+ * frame, or a negative internal status, unmapped; after a failure the
+ * element records are the host's and the stitch table and tags those the
+ * entry regenerated. */
+VRN_EXPORT int16_t VRN_CALL pgx_split_multiple(void* stitches, void* tags, void* elements, void* points,
+                                               void* params);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

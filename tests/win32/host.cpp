@@ -42,7 +42,8 @@
     X(fnVexa2, "fnVexa2")                 \
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")
+    X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(pgx_split_multiple, "_pgx_split_multiple@20")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -104,6 +105,16 @@ static void small_code_pattern(HostBuffers& h) {
     code_pattern(h, {func_rec(5), func_rec(25, 3, 7), func_rec(28, 2, 4), func_rec(9)});
 }
 
+// Attribute elements for the split: records from slot 1 on, then the end
+// record.
+static void split_pattern(HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records) {
+    code_pattern(h, records);
+}
+static std::vector<uint8_t> params_rec(int16_t step, uint8_t passes, uint8_t zz_kind = 0, uint8_t zz_width = 0,
+                                       uint8_t zz_pitch = 0) {
+    return {1, 0x20, (uint8_t)step, (uint8_t)((uint16_t)step >> 8), passes, zz_kind, zz_width, zz_pitch};
+}
+
 // ---- cases ------------------------------------------------------------------
 
 struct Outcome {
@@ -129,6 +140,12 @@ static Outcome gno2stno(const Api& api, HostBuffers& h, uint16_t element) {
     int16_t r = api.pgx_gno2stno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                  h.params.data(), element, &first, &last);
     return {r, {first, last}};
+}
+
+static Outcome split(const Api& api, HostBuffers& h) {
+    return {api.pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data()),
+            {}};
 }
 
 static const Case cases[] = {
@@ -176,6 +193,32 @@ static const Case cases[] = {
     {"pgx_gno2stno end record", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 5); }},
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
+
+    {"pgx_split_multiple line, three passes",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 3)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple sewn back and forth arc with zigzag",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {feed_rec(20, 20), point_rec(0xD2, 0x90 | 1, 0, 10, 40, 40),
+                           point_rec(0xD2, 0x90, 0, 10, 40, -40), params_rec(-8, 3, 0, 6, 4)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple offset polylines after a feed",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {feed_rec(50, 0), point_rec(0xDC, 0x18 | 2, 0, 12, 60, 0),
+                           point_rec(0xDC, 0x18, 0, 12, 0, 60), params_rec(9, 0), feed_rec(0, 50),
+                           point_rec(0xD8, 0x18 | 1, 0, 12, 60, 0), point_rec(0xD8, 0x18, 0, 12, 0, 60),
+                           params_rec(-9, 0)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple fails on a free stitch with passes",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 2), point_rec(0xC4, 0x08, 0, 0, 20, 5),
+                           params_rec(10, 2)});
+         return split(api, h);
+     }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
