@@ -337,6 +337,13 @@ static int16_t pass_shape(const uint8_t tmpl[8], int16_t distance, int16_t n) {
     if (row == nullptr || n < 1 || n > kMaxPoints) return ST_FAIL;
     expand_mark_numbering(n);
     geom_kind = row->kind;
+    if (geom_kind != EK_SPLINE && corner_marks[1] != 0) {
+        // The walk numbers the first point's marker for splines only: the
+        // first vertex of a polyline is never a marked corner.
+        corner_marks[1] = 0;
+        for (int k = 2; k <= n && k < LIM_POINTS; ++k)
+            if (corner_marks[k] != 0) --corner_marks[k];
+    }
     return row->geometry(distance, (int16_t)(n + 1));
 }
 

@@ -105,10 +105,65 @@ const Case cases[] = {
     {"feed, code 25, offset line",
      {feed_rec(30, 30), func_rec(25, 1, 2), point_rec(0xC8, 0x18, 0, 25, 100, 0), params_rec(10, 0)},
      {feed_rec(30, 30), func_rec(25, 1, 2), feed_rec(0, -10), line}},
+    {"line followed by a function record and a '*'",
+     {line8, params_rec(10, 2), func_rec(5), param_rec(FC_VALUE, 3), point_rec(0xC8, 0, 0, 20, 40, 0)},
+     {line, code2, feed_rec(-100, -10), line, func_rec(5), param_rec(FC_VALUE, 3), point_rec(0xC8, 0, 0, 20, 40, 0)}},
+    {"offset line without ' ', a later element's ' ' ignored",
+     {point_rec(0xC8, 0x18, 0, 25, 100, 0), func_rec(5), point_rec(0xCA, 0, 0, 25, 60, 0), params_rec(30, 0, 0, 6, 4)},
+     {line, func_rec(5), point_rec(0xCA, 0, 0, 25, 60, 0), params_rec(30, 0, 0, 6, 4)}},
     {"feed, '*', offset line",
      {feed_rec(30, 30), param_rec(FC_VALUE, 5), point_rec(0xC8, 0x18, 0, 25, 100, 0), params_rec(10, 0)},
      {feed_rec(30, 20), param_rec(FC_VALUE, 5), line}},
 };
+
+// Kinds and parameter records whose passes the generator sews as the
+// regenerated records do: the stitches are the proof.
+const Case same_stitches[] = {
+    {"zigzag line, three passes", {point_rec(0xCA, 0x08, 0, 25, 100, 0), params_rec(12, 3, 2, 6, 5)}, {}},
+    {"spline, two passes", {point_rec(0xD4, 0x08 | 1, 0, 10, 60, 30), point_rec(0xD4, 0x08 | 2, 0, 10, 60, -30), point_rec(0xD4, 0x08, 0, 10, 30, 40), params_rec(7, 2)}, {}},
+    {"spline offset", {point_rec(0xD4, 0x18 | 1, 0, 10, 60, 30), point_rec(0xD4, 0x18 | 2, 0, 10, 60, -30), point_rec(0xD4, 0x18, 0, 10, 30, 40), params_rec(7, 0)}, {}},
+    {"even polyline, sewn links", {point_rec(0xDC, 0x88 | 2, 0, 12, 80, 0), point_rec(0xDC, 0x88, 0, 12, 0, 80), params_rec(10, 3)}, {}},
+    {"polyline back and forth, sewn links", {point_rec(0xD8, 0x90 | 1, 0, 12, 80, 0), point_rec(0xD8, 0x90, 0, 12, 0, 80), params_rec(10, 3)}, {}},
+    {"line with a three-stroke start tack", {param_rec(FC_TACK_START, 6, 3), line8, params_rec(10, 3)}, {}},
+    {"line with a one-stroke start tack, sewn links", {param_rec(FC_TACK_START, 2, 2), point_rec(0xC8, 0x88, 0, 25, 100, 0), params_rec(10, 2)}, {}},
+    {"offset line with a one-stroke start tack", {feed_rec(20, 0), param_rec(FC_TACK_START, 2, 2), point_rec(0xC8, 0x18, 0, 25, 100, 0), params_rec(10, 0)}, {}},
+    {"line with an end tack and a value", {line8, params_rec(10, 3), param_rec(FC_TACK_END, 4, 2), param_rec(FC_VALUE, 7)}, {}},
+    {"two attribute elements", {line8, params_rec(10, 2), point_rec(0xD8, 0x18 | 1, 0, 12, 80, 0), point_rec(0xD8, 0x18, 0, 12, 0, 80), params_rec(-6, 0)}, {}},
+};
+
+// Arc passes are fitted afresh through their three shifted points and a
+// reversed zigzag line is zigzagged afresh: inner needle points may move,
+// where each pass ends does not.
+const Case refitted[] = {
+    {"zigzag line back and forth, kind 0", {point_rec(0xCA, 0x10, 0, 25, 100, 0), params_rec(12, 3, 0, 6, 5)}, {}},
+    {"circle, three passes", {point_rec(0xCC, 0x08 | 1, 0, 10, 60, 60), point_rec(0xCC, 0x08, 0, 10, 60, -60), params_rec(8, 3)}, {}},
+    {"arc offset", {feed_rec(10, 0), point_rec(0xD0, 0x18 | 1, 0, 10, 60, 60), point_rec(0xD0, 0x18, 0, 10, 60, -60), params_rec(-9, 0)}, {}},
+    {"arc, two passes", {point_rec(0xD0, 0x08 | 1, 0, 10, 60, 60), point_rec(0xD0, 0x08, 0, 10, 60, -60), params_rec(9, 2)}, {}},
+};
+
+TEST(SplitMultiple, RefittedPassesEndWhereTheyEnded) {
+    for (const Case& c : refitted) {
+        const SplitRun run = split(c.in);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.after.size(), run.before.size()) << c.name;
+        EXPECT_EQ(end_point(run.after), end_point(run.before)) << c.name;
+        int i = 0;
+        for (const Stitch& s : run.before) {  // every feed and code stands where it stood
+            if ((s.code & 0x1F) != 1 && i < (int)run.after.size()) EXPECT_EQ(run.after[i], s) << c.name << " " << i;
+            ++i;
+        }
+    }
+}
+
+TEST(SplitMultiple, KindsAndRecordsKeepTheirStitches) {
+    for (const Case& c : same_stitches) {
+        const SplitRun run = split(c.in);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.after, run.before) << c.name;
+        EXPECT_EQ(end_point(run.after), end_point(run.before)) << c.name;
+        for (const Rec& r : run.records) EXPECT_EQ(r[0] & 0x80 ? r[1] & (EA_MASK | EA_SEWN_LINK) : 0, 0) << c.name;
+    }
+}
 
 TEST(SplitMultiple, HandWorkedRecords) {
     for (const Case& c : cases) {
@@ -143,6 +198,141 @@ TEST(SplitMultiple, EveryTrailingRecordStaysInOrder) {
     for (const Rec& r : run.records) kinds.push_back(r[0] & 0x80 ? 'p' : r[1]);
     EXPECT_EQ(kinds, (std::vector<uint8_t>{'p', 'p', 'p', 'p', FC_TACK_END, FC_OVERLAP, FC_VALUE, 2, 'p', 'p', 'p',
                                            'p', 'p', FC_TACK_END, FC_OVERLAP, SC_END}));
+}
+
+}  // namespace
+
+namespace {
+
+// Open and closed shapes of lines, both polylines and splines with multiple
+// stitching or an offset, no zigzag, no tacks: the split changes no stitch.
+TEST(SplitMultiple, SeededShapesKeepEveryStitch) {
+    pattern_gen::Rng rng{20270102};
+    const uint8_t kinds[] = {EK_LINE, EK_POLYLINE, EK_POLYLINE_EVEN, EK_SPLINE};
+    int checked = 0;
+    for (int round = 0; round < 400; ++round) {
+        const uint8_t kind = kinds[rng.in(0, 3)];
+        const bool offset = rng.chance(50);
+        const uint8_t attr = offset ? EA_OFFSET : EA_MULTI_SAME;
+        const int points = kind == EK_LINE ? 1 : rng.in(2, 6);
+        const bool closed = kind != EK_LINE && points >= 3 && rng.chance(40);
+        const uint8_t pitch = (uint8_t)rng.in(8, 30);
+        Records in;
+        if (rng.chance(50)) in.push_back(feed_rec((int16_t)rng.in(-80, 80), (int16_t)rng.in(-80, 80)));
+        int sx = 0, sy = 0;
+        for (int k = 1; k <= points; ++k) {
+            int dx = rng.in(-150, 150), dy = rng.in(-150, 150);
+            if (k == points && closed) {
+                dx = -sx + rng.in(-1, 1);
+                dy = -sy;
+            }
+            sx += dx;
+            sy += dy;
+            const uint8_t marker = k == points ? 0 : (kind == EK_LINE ? 0 : (uint8_t)rng.in(1, 2));
+            in.push_back(point_rec((uint8_t)(0xC0 | kind), (uint8_t)(attr | marker), 0, pitch, (int16_t)dx, (int16_t)dy));
+        }
+        int distance = rng.in(3, 25) * (rng.chance(50) ? 1 : -1);
+        in.push_back(params_rec((int16_t)distance, offset ? 0 : (uint8_t)rng.in(2, 4)));
+        in.push_back(point_rec(0xC8, 0, 0, 20, 40, 0));
+
+        HostBuffers h;
+        Records with_end = in;
+        with_end.push_back(end_rec());
+        h.set_elements(with_end);
+        query(h);
+        const auto table = h.stitch_table();
+        if (table.empty() || (table.back().code & 0x1F) != SC_END) continue;  // the generator refused the shape
+        const SplitRun run = split(in);
+        ASSERT_EQ(run.status, 0) << "round " << round;
+        EXPECT_EQ(run.after, run.before) << "round " << round << " kind " << (int)kind << " attr " << (int)attr;
+        for (const Rec& r : run.records) EXPECT_EQ(r[0] & 0x80 ? r[1] & EA_MASK : 0, 0) << "round " << round;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplitMultiple, BackAndForthTogglesTheOneSidedZigzag) {
+    for (uint8_t kind : {0, 2}) {
+        const uint8_t toggled = kind == 0 ? 1 : 2;
+        const SplitRun run = split({point_rec(0xCA, 0x10, 0, 25, 100, 0), params_rec(10, 2, kind, 6, 5)});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.records, (Records{point_rec(0xCA, 0, 0, 25, 100, 0), params_rec(0, 0, kind, 6, 5), code2,
+                                        feed_rec(0, -10), point_rec(0xCA, 0, 0, 25, -100, 0),
+                                        params_rec(0, 0, toggled, 6, 5), end_rec()}));
+    }
+}
+
+// What a query leaves in the buffers: the state a failed split must leave.
+struct Entry {
+    std::vector<uint8_t> stitches, tags, elements;
+    uint16_t word0, word1;
+};
+Entry after_query(const Records& with_end) {
+    HostBuffers h;
+    h.set_elements(with_end);
+    query(h);
+    return {h.stitches, h.tags, h.elements, h.word(PW_STITCH_COUNT), h.word(PW_ELEMENT_COUNT)};
+}
+
+TEST(SplitMultiple, FailedSplitsLeaveTheEntryState) {
+    struct Failure {
+        const char* name;
+        Records records;
+        int16_t status;
+    };
+    const Failure failures[] = {
+        // The first element expands, the free stitch cannot: a pass needs a shape.
+        {"free stitch with passes",
+         {line8, params_rec(10, 3), point_rec(0xC4, 0x08, 0, 0, 20, 5), params_rec(10, 2), end_rec()},
+         ST_FAIL},
+        {"' ' after '%'",
+         {line8, param_rec(FC_TACK_END, 2, 2), params_rec(10, 2), end_rec()},
+         ST_CORRUPT},
+    };
+    for (const Failure& f : failures) {
+        const Entry entry = after_query(f.records);
+        HostBuffers h;
+        h.set_elements(f.records);
+        EXPECT_EQ(pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                     h.params.data()),
+                  f.status)
+            << f.name;
+        EXPECT_EQ(h.word(PW_STITCH_COUNT), entry.word0) << f.name;
+        EXPECT_EQ(h.word(PW_ELEMENT_COUNT), entry.word1) << f.name;
+        EXPECT_EQ(h.stitches, entry.stitches) << f.name;
+        EXPECT_EQ(h.tags, entry.tags) << f.name;
+        // Fresh slots beyond the list may hold the abandoned passes.
+        const size_t used = 8u * entry.word1;
+        EXPECT_EQ(std::vector<uint8_t>(h.elements.begin(), h.elements.begin() + used),
+                  std::vector<uint8_t>(entry.elements.begin(), entry.elements.begin() + used))
+            << f.name;
+    }
+}
+
+// Offset with the sewn-link bit has no row: the split passes over it and
+// ends.
+TEST(SplitMultiple, AnElementWithoutARowIsLeftAsItWas) {
+    const Records in = {point_rec(0xC8, 0x98, 0, 25, 100, 0), params_rec(10, 0), line8, params_rec(5, 2)};
+    const SplitRun run = split(in);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.records, (Records{in[0], in[1], line, code2, feed_rec(-100, -5), line, end_rec()}));
+    EXPECT_EQ(run.after, run.before);
+}
+
+TEST(SplitMultiple, WithoutAttributesNothingChanges) {
+    const Records in = {feed_rec(10, 10), point_rec(0xC8, 0, 0, 25, 100, 0), func_rec(25, 1, 2), end_rec()};
+    HostBuffers h;
+    h.set_elements(in);
+    const auto elements_in = h.elements;
+    EXPECT_EQ(pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data()),
+              0);
+    EXPECT_EQ(h.elements, elements_in);
+    EXPECT_EQ(h.word(PW_STITCH_COUNT), 7);
 }
 
 }  // namespace
