@@ -336,3 +336,37 @@ TEST(SplitMultiple, WithoutAttributesNothingChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit inside a pass: the isolation expands the element, regenerates and
+// cuts the pass, so the new stitch stands in front of the cursor stitch and
+// every other stitch stays.
+TEST(SplitMultiple, AnEditIsolatesAPassOfAnAttributeElement) {
+    struct Edit {
+        const char* name;
+        Records records;
+        uint16_t cursor;
+    };
+    const Edit edits[] = {
+        {"second pass of three", {line8, params_rec(10, 3), end_rec()}, 7},
+        {"offset line after a feed", {feed_rec(30, 30), point_rec(0xC8, 0x18, 0, 25, 100, 0), params_rec(10, 0), end_rec()}, 2},
+    };
+    for (const Edit& e : edits) {
+        HostBuffers h;
+        h.set_elements(e.records);
+        query(h);
+        std::vector<Stitch> want = h.stitch_table();
+        want.insert(want.begin() + e.cursor, Stitch{1, 0, 0, 7});
+        h.set_word(PW_RANGE_START, e.cursor);
+        h.set_word(PW_POINT_COUNT, 2);
+        h.points[6] = 7;  // entry 1 = (0, 7)
+        ASSERT_EQ(pdm1stadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 0)
+            << e.name;
+        EXPECT_EQ(h.stitch_table(), want) << e.name;
+        for (int s = 1; s < h.word(PW_ELEMENT_COUNT); ++s)
+            EXPECT_EQ(h.elements[8 * s] & 0x80 ? h.elements[8 * s + 1] & EA_MASK : 0, 0) << e.name << " slot " << s;
+    }
+}
+
+}  // namespace
