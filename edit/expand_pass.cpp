@@ -340,9 +340,10 @@ static bool function_between(int16_t from, int16_t to) {
 
 // The lead-in from a previous element that is no feed: the approach feed's
 // moves (and an odd start tack's shift) as a feed link after *q.
-static int16_t lead_in_new(uint16_t first, int16_t* q) {
+static int16_t lead_in_new(uint16_t slot, uint16_t first, int16_t* q) {
     const int16_t f = stitch_find_feed_fwd(first);
-    if (f < 0) return ST_OK;
+    uint16_t own_first, own_last;
+    if (f < 0 || elem_stitch_range(slot, &own_first, &own_last) != ST_OK || f > own_last) return ST_OK;  // not its own
     int16_t past = stitch_find_nonfeed_fwd((uint16_t)f);
     if (past < 0) past = (int16_t)pw(PW_STITCH_COUNT);
     uint16_t sx, sy;
@@ -429,7 +430,7 @@ static int16_t offset_pass(uint16_t slot, uint16_t first, bool keep_attribute) {
 
     int16_t r;
     if (distance != 0) {
-        r = prev_is_feed ? lead_in_merged(prev, first, keep_attribute) : lead_in_new(first, &q);
+        r = prev_is_feed ? lead_in_merged(prev, first, keep_attribute) : lead_in_new(slot, first, &q);
         if (r != ST_OK) return r;
     }
 

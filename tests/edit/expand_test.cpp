@@ -77,4 +77,15 @@ TEST_F(ExpandAll, TransformRowsAndTheSearch) {
     EXPECT_EQ(chain()[0], point_rec(0xC8, 0x98, 0, 25, 100, 0));
 }
 
+// A zigzag element without a ' ' record of its own takes its pitch for the
+// arc pass, never a later element's zigzag pitch.
+TEST_F(ExpandAll, PassPitchComesFromTheElementsOwnParams) {
+    h.set_word(PW_PITCH, 10);
+    enter({feed_rec(10, 0), point_rec(0xD2, 0x18 | 1, 0, 10, 40, 40), point_rec(0xD2, 0x18, 0, 10, 40, -40),
+           func_rec(5), point_rec(0xCA, 0, 0, 10, 50, 0), params_rec(0, 0, 0, 4, 90), end_rec()});
+    pass_pitch = 0;
+    EXPECT_EQ(expand_offset(2, 1), 0);
+    EXPECT_EQ(pass_pitch, 10);
+}
+
 }  // namespace

@@ -28,6 +28,10 @@ struct SplitRun {
     Records records;                    // slots 1 .. word 1 - 1 after the split
 };
 
+int16_t split_in(HostBuffers& h) {
+    return pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
+}
+
 int16_t query(HostBuffers& h) {
     return pgx_stno2gno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(), 0);
 }
@@ -41,8 +45,7 @@ SplitRun split(const Records& in) {
     query(h);
     run.before = h.stitch_table();
     run.tags_before = h.tag_table();
-    run.status = pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
-                                    h.params.data());
+    run.status = split_in(h);
     for (int s = 1; s < h.word(PW_ELEMENT_COUNT) && s < LIM_ELEMENTS; ++s) run.records.push_back(h.record(s));
     query(h);
     run.after = h.stitch_table();
@@ -109,8 +112,8 @@ const Case cases[] = {
      {line8, params_rec(10, 2), func_rec(5), param_rec(FC_VALUE, 3), point_rec(0xC8, 0, 0, 20, 40, 0)},
      {line, code2, feed_rec(-100, -10), line, func_rec(5), param_rec(FC_VALUE, 3), point_rec(0xC8, 0, 0, 20, 40, 0)}},
     {"offset line without ' ', a later element's ' ' ignored",
-     {point_rec(0xC8, 0x18, 0, 25, 100, 0), func_rec(5), point_rec(0xCA, 0, 0, 25, 60, 0), params_rec(30, 0, 0, 6, 4)},
-     {line, func_rec(5), point_rec(0xCA, 0, 0, 25, 60, 0), params_rec(30, 0, 0, 6, 4)}},
+     {point_rec(0xC8, 0x18, 0, 25, 100, 0), feed_rec(0, 20), point_rec(0xCA, 0, 0, 25, 60, 0), params_rec(30, 0, 0, 6, 4)},
+     {line, feed_rec(0, 20), point_rec(0xCA, 0, 0, 25, 60, 0), params_rec(30, 0, 0, 6, 4)}},
     {"feed, '*', offset line",
      {feed_rec(30, 30), param_rec(FC_VALUE, 5), point_rec(0xC8, 0x18, 0, 25, 100, 0), params_rec(10, 0)},
      {feed_rec(30, 20), param_rec(FC_VALUE, 5), line}},
@@ -297,10 +300,7 @@ TEST(SplitMultiple, FailedSplitsLeaveTheEntryState) {
         const Entry entry = after_query(f.records);
         HostBuffers h;
         h.set_elements(f.records);
-        EXPECT_EQ(pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
-                                     h.params.data()),
-                  f.status)
-            << f.name;
+        EXPECT_EQ(split_in(h), f.status) << f.name;
         EXPECT_EQ(h.word(PW_STITCH_COUNT), entry.word0) << f.name;
         EXPECT_EQ(h.word(PW_ELEMENT_COUNT), entry.word1) << f.name;
         EXPECT_EQ(h.stitches, entry.stitches) << f.name;
@@ -328,9 +328,7 @@ TEST(SplitMultiple, WithoutAttributesNothingChanges) {
     HostBuffers h;
     h.set_elements(in);
     const auto elements_in = h.elements;
-    EXPECT_EQ(pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
-                                 h.params.data()),
-              0);
+    EXPECT_EQ(split_in(h), 0);
     EXPECT_EQ(h.elements, elements_in);
     EXPECT_EQ(h.word(PW_STITCH_COUNT), 7);
 }
