@@ -386,6 +386,10 @@ static PatternRun run_pattern(const Api& api, const Pattern& p, bool full) {
         range((uint16_t)element);
         std::printf(" state %016llx\n", (unsigned long long)state_hash(h));
     }
+    // Last, since it rewrites the records: the split of the pattern's passes.
+    const int16_t split = api.pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(),
+                                                 h.points.data(), h.params.data());
+    std::printf("split %04x state %016llx\n", (unsigned)(uint16_t)split, (unsigned long long)state_hash(h));
     return run;
 }
 
