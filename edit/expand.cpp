@@ -9,6 +9,7 @@
 #include "edit/expand.h"
 
 #include "edit/expand_pass.h"
+#include "edit/transaction.h"
 #include "frame/frame.h"
 #include "generate/regen.h"
 #include "pattern/backup.h"
@@ -186,15 +187,18 @@ int16_t core_split_multiple() {
 }
 
 // A failed split leaves the host's stitch table, tags and end position as
-// the entry made them; its element records were never written back.
+// the entry made them; its element records were never written back.  Either
+// way the point list and the input words come back as the host gave them.
 extern "C" int16_t VRN_CALL pgx_split_multiple(void* stitches, void* tags, void* elements, void* points,
                                                void* params) {
     int16_t r = api_enter((uint8_t*)stitches, (uint8_t*)tags, (uint8_t*)elements, (uint8_t*)points,
                           (uint8_t*)params);
     if (r != 0) return r;
     backup_stitches_save();
+    edit_params_save();  // the collection and the rebuilds use the point list and words as scratch
     const int16_t kept_x = end_x, kept_y = end_y;
     r = core_split_multiple();
+    edit_params_restore();
     if (r != ST_OK) {
         backup_stitches_restore();
         end_x = kept_x;

@@ -368,3 +368,24 @@ TEST(SplitMultiple, AnEditIsolatesAPassOfAnAttributeElement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SplitMultiple, PointListAndInputWordsComeBack) {
+    for (const Records& in : {Records{point_rec(0xD0, 0x08 | 1, 0, 10, 60, 60), point_rec(0xD0, 0x08, 0, 10, 60, -60),
+                                      params_rec(9, 3), end_rec()},
+                              Records{line8, params_rec(10, 3), point_rec(0xC4, 0x08, 0, 0, 20, 5), params_rec(10, 2),
+                                      end_rec()}}) {
+        HostBuffers h;
+        h.set_elements(in);
+        for (size_t i = 0; i < h.points.size(); ++i) h.points[i] = (uint8_t)(i * 5 + 1);
+        for (int w : {5, 7, 12, 14, 15, 18, 19, 26, 27}) h.set_word(w, (uint16_t)(40 + w));
+        const auto points_in = h.points;
+        const auto params_in = h.params;
+        split_in(h);
+        EXPECT_EQ(h.points, points_in);
+        for (int w : {5, 7, 12, 14, 15, 18, 19, 26, 27}) EXPECT_EQ(h.word(w), params_in[2 * w]) << "word " << w;
+    }
+}
+
+}  // namespace
