@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/host_buffers.h"
+#include "support/rollback.h"
 #include "support/pattern_gen.h"
 #include "vrn32_g2.h"
 
@@ -269,18 +270,6 @@ TEST(SplitMultiple, BackAndForthTogglesTheOneSidedZigzag) {
     }
 }
 
-// What a query leaves in the buffers: the state a failed split must leave.
-struct Entry {
-    std::vector<uint8_t> stitches, tags, elements;
-    uint16_t word0, word1;
-};
-Entry after_query(const Records& with_end) {
-    HostBuffers h;
-    h.set_elements(with_end);
-    query(h);
-    return {h.stitches, h.tags, h.elements, h.word(PW_STITCH_COUNT), h.word(PW_ELEMENT_COUNT)};
-}
-
 TEST(SplitMultiple, FailedSplitsLeaveTheEntryState) {
     struct Failure {
         const char* name;
@@ -297,19 +286,11 @@ TEST(SplitMultiple, FailedSplitsLeaveTheEntryState) {
          ST_CORRUPT},
     };
     for (const Failure& f : failures) {
-        const Entry entry = after_query(f.records);
-        HostBuffers h;
-        h.set_elements(f.records);
+        HostBuffers input;
+        input.set_elements(f.records);
+        HostBuffers h = input;
         EXPECT_EQ(split_in(h), f.status) << f.name;
-        EXPECT_EQ(h.word(PW_STITCH_COUNT), entry.word0) << f.name;
-        EXPECT_EQ(h.word(PW_ELEMENT_COUNT), entry.word1) << f.name;
-        EXPECT_EQ(h.stitches, entry.stitches) << f.name;
-        EXPECT_EQ(h.tags, entry.tags) << f.name;
-        // Fresh slots beyond the list may hold the abandoned passes.
-        const size_t used = 8u * entry.word1;
-        EXPECT_EQ(std::vector<uint8_t>(h.elements.begin(), h.elements.begin() + used),
-                  std::vector<uint8_t>(entry.elements.begin(), entry.elements.begin() + used))
-            << f.name;
+        EXPECT_TRUE(rolled_back(input, h)) << f.name;
     }
 }
 
