@@ -399,6 +399,18 @@ VRN_EXPORT int16_t VRN_CALL pdverchn(void* stitches, void* tags, void* elements,
 VRN_EXPORT int16_t VRN_CALL fGet_Adat(void* stitches, void* tags, void* elements, void* points, void* params,
                                       const char* path);
 
+/* Stitch editing at the cursor stitch (word 14).  pdm1stadd: a new stitch
+ * with the vector of point-list entry 1 stands in front of the cursor stitch;
+ * everything after it moves by that vector.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Rewrites every element with multiple stitching or an offset as plain
+ * elements, one chain per pass, keeping every stitch.  0, an API code of the
+ * frame, or a negative internal status, unmapped; after a failure the
+ * element records are the host's and the stitch table and tags those the
+ * entry regenerated. */
+VRN_EXPORT int16_t VRN_CALL pgx_split_multiple(void* stitches, void* tags, void* elements, void* points,
+                                               void* params);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

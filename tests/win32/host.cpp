@@ -42,22 +42,24 @@
 #endif
 
 // The exports the cases call, each with the name the DLL exports it under.
-#define HOST_FUNCTIONS(X)                 \
-    X(fnVexa2, "fnVexa2")                 \
-    X(pgx_memcpy, "_pgx_memcpy@12")       \
-    X(pgx_stno2gno, "_pgx_stno2gno@24")   \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")   \
-    X(pd_ga2ba, "_pd_ga2ba@8")            \
-    X(pd_ba2aa, "_pd_ba2aa@12")           \
-    X(pd_aa_ba2g, "_pd_aa_ba2g@24")       \
-    X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")   \
-    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")       \
-    X(pd_gg2bb_byte, "_pd_gg2bb_byte@32") \
-    X(pd_bb2gg_byte, "_pd_bb2gg_byte@32") \
-    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")   \
-    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")   \
-    X(pdverchn, "_pdverchn@24")           \
-    X(fGet_Adat, "_fGet_Adat@24")
+#define HOST_FUNCTIONS(X)                           \
+    X(fnVexa2, "fnVexa2")                           \
+    X(pgx_memcpy, "_pgx_memcpy@12")                 \
+    X(pgx_stno2gno, "_pgx_stno2gno@24")             \
+    X(pgx_gno2stno, "_pgx_gno2stno@32")             \
+    X(pd_ga2ba, "_pd_ga2ba@8")                      \
+    X(pd_ba2aa, "_pd_ba2aa@12")                     \
+    X(pd_aa_ba2g, "_pd_aa_ba2g@24")                 \
+    X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")             \
+    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")                 \
+    X(pd_gg2bb_byte, "_pd_gg2bb_byte@32")           \
+    X(pd_bb2gg_byte, "_pd_bb2gg_byte@32")           \
+    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")             \
+    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")             \
+    X(pdverchn, "_pdverchn@24")                     \
+    X(fGet_Adat, "_fGet_Adat@24")                   \
+    X(pdm1stadd, "_pdm1stadd@20")                   \
+    X(pgx_split_multiple, "_pgx_split_multiple@20")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -117,6 +119,16 @@ static void code_pattern(HostBuffers& h, std::initializer_list<std::vector<uint8
 
 static void small_code_pattern(HostBuffers& h) {
     code_pattern(h, {func_rec(5), func_rec(25, 3, 7), func_rec(28, 2, 4), func_rec(9)});
+}
+
+// Attribute elements for the split: records from slot 1 on, then the end
+// record.
+static void split_pattern(HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records) {
+    code_pattern(h, records);
+}
+static std::vector<uint8_t> params_rec(int16_t step, uint8_t passes, uint8_t zz_kind = 0, uint8_t zz_width = 0,
+                                       uint8_t zz_pitch = 0) {
+    return {1, 0x20, (uint8_t)step, (uint8_t)((uint16_t)step >> 8), passes, zz_kind, zz_width, zz_pitch};
 }
 
 // ---- cases ------------------------------------------------------------------
@@ -343,6 +355,32 @@ static Outcome complete_file(const Api& api, HostBuffers& h, const std::vector<u
     return o;
 }
 
+// pdm1stadd on a small pattern: cursor stitch and the vector of entry 1.
+static Outcome stitch_add(const Api& api, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records,
+                          uint16_t cursor, int16_t dx, int16_t dy) {
+    int slot = 1;
+    for (const auto& r : records) h.set_record(slot++, r);
+    h.set_word(PW_RANGE_START, cursor);
+    h.set_word(PW_POINT_COUNT, 2);
+    h.set_word(PW_ZIGZAG_KIND, 3);
+    h.points[4] = (uint8_t)dx;
+    h.points[5] = (uint8_t)((uint16_t)dx >> 8);
+    h.points[6] = (uint8_t)dy;
+    h.points[7] = (uint8_t)((uint16_t)dy >> 8);
+    return {api.pdm1stadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+            {}};
+}
+
+static const std::vector<uint8_t> tack_start_2 = {1, 0x24, 2, 3, 0, 0, 0, 0};
+static const std::vector<uint8_t> zigzag_params = {1, 0x20, 0, 0, 0, 0, 4, 10};
+static const std::vector<uint8_t> value_5 = {1, 0x2A, 5, 0, 0, 0, 0, 0};
+
+static Outcome split(const Api& api, HostBuffers& h) {
+    return {api.pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data()),
+            {}};
+}
+
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
     {"nVexa2 at load", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
@@ -521,6 +559,59 @@ static const Case cases[] = {
      }},
     {"fGet_Adat missing file", [](const Api& api, HostBuffers& h) { return complete_file(api, h, nullptr); }},
 
+    {"pdm1stadd line cut",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 3, 0, 7);
+     }},
+    {"pdm1stadd zigzag pair with value",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xCA, 0, 0, 10, 60, 0), zigzag_params, value_5, end_rec()}, 3, 4, 7);
+     }},
+    {"pdm1stadd odd start tack after a line",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xC8, 0, 0, 10, 20, 0), tack_start_2, point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()},
+                           5, 0, 7);
+     }},
+    {"pdm1stadd feed cursor in a closed pattern",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 50, 0), func_rec(2), feed_rec(-50, 0), end_rec()}, 6,
+                           150, 0);
+     }},
+    {"pdm1stadd too long for the encoder",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 3, 200, 1);
+     }},
+    {"pdm1stadd cursor beyond the data",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 10, 0, 7);
+     }},
+    {"pgx_split_multiple line, three passes",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 3)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple sewn back and forth arc with zigzag",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {feed_rec(20, 20), point_rec(0xD2, 0x90 | 1, 0, 10, 40, 40),
+                           point_rec(0xD2, 0x90, 0, 10, 40, -40), params_rec(-8, 3, 0, 6, 4)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple offset polylines after a feed",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {feed_rec(50, 0), point_rec(0xDC, 0x18 | 2, 0, 12, 60, 0),
+                           point_rec(0xDC, 0x18, 0, 12, 0, 60), params_rec(9, 0), feed_rec(0, 50),
+                           point_rec(0xD8, 0x18 | 1, 0, 12, 60, 0), point_rec(0xD8, 0x18, 0, 12, 0, 60),
+                           params_rec(-9, 0)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple fails on a free stitch with passes",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 2), point_rec(0xC4, 0x08, 0, 0, 20, 5),
+                           params_rec(10, 2)});
+         return split(api, h);
+     }},
+
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
 };
@@ -649,6 +740,10 @@ static PatternRun run_pattern(const Api& api, const Pattern& p, bool full) {
         range((uint16_t)element);
         std::printf(" state %016llx\n", (unsigned long long)state_hash(h));
     }
+    // Last, since it rewrites the records: the split of the pattern's passes.
+    const int16_t split = api.pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(),
+                                                 h.points.data(), h.params.data());
+    std::printf("split %04x state %016llx\n", (unsigned)(uint16_t)split, (unsigned long long)state_hash(h));
     return run;
 }
 
