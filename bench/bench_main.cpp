@@ -113,6 +113,26 @@ static void bm_framed(benchmark::State& state, Family family, int target) {
     state.counters["stitches/s"] = benchmark::Counter(b.stitches, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same framed call on a pattern of many short elements.
+static void bm_short(benchmark::State& state, ShortKind kind, int records) {
+    const Built& b = short_pattern_for(kind, records);
+    if (!b.ok) {
+        state.SkipWithError(b.why.c_str());
+        return;
+    }
+    Host h[2];
+    h[0].load(b.elements);
+    h[1].load(b.elements);
+    unsigned turn = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(h[++turn & 1].stno2gno(0));
+    state.counters["stitches"] = b.stitches;
+    state.counters["records"] = b.records;
+}
+
+static std::string short_name(const char* kind, int records) {
+    return std::string("elements/") + kind + "/" + std::to_string(records);
+}
+
 static std::string framed_name(const char* family, int size) {
     return std::string("framed/") + family + "/" + std::to_string(size);
 }
@@ -129,6 +149,11 @@ static void register_all() {
     for (const FamilyInfo& f : all_families)
         for (int n : kSizes)
             benchmark::RegisterBenchmark(framed_name(f.name, n).c_str(), bm_framed, f.family, n)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
+    for (const ShortInfo& k : all_short_kinds)
+        for (int records : kElementCounts)
+            benchmark::RegisterBenchmark(short_name(k.name, records).c_str(), bm_short, k.kind, records)
                 ->Unit(benchmark::kMicrosecond)
                 ->ComputeStatistics("min", fastest);
 }
@@ -241,6 +266,37 @@ private:
         }
         out << "\n(size 20000 is built to about 19000 stitches, end stitch included; with repetitions\n"
                "each figure is the fastest run)\n";
+        print_element_table(out);
+    }
+
+    // Many short elements at about 10000 stitches: the growth of a call from
+    // 1000 to 5000 records (goal: at most 5.5).
+    void print_element_table(std::ostream& out) const {
+        char line[256];
+        out << "\nShort elements at about 10000 stitches: time per call by record count, growth from\n"
+               "1000 to 5000 records (goal: at most 5.5)\n\n";
+        std::snprintf(line, sizeof line, "%-20s %8s %8s %11s %8s %s\n", "kind", "records", "stitches", "us/call",
+                      "growth", "verdict");
+        out << line;
+        for (const ShortInfo& k : all_short_kinds) {
+            const Result* low = find(short_name(k.name, kElementCounts[0]));
+            const Result* high = find(short_name(k.name, kElementCounts[2]));
+            const double growth = low && high && !low->skipped && !high->skipped ? high->us / low->us : 0;
+            for (int records : kElementCounts) {
+                const Result* r = find(short_name(k.name, records));
+                if (!r) continue;
+                if (r->skipped) {
+                    std::snprintf(line, sizeof line, "%-20s %8d skipped: %s\n", k.name, records, r->why.c_str());
+                    out << line;
+                    continue;
+                }
+                const bool last = records == kElementCounts[2];
+                std::snprintf(line, sizeof line, "%-20s %8d %8.0f %11.1f %8s %s\n", k.name, records, r->stitches,
+                              r->us, last && growth > 0 ? fmt("%.2f", growth).c_str() : "",
+                              last ? (growth > 0 && growth <= 5.5 ? "met" : "MISSED") : "");
+                out << line;
+            }
+        }
     }
 
     static std::string fmt(const char* f, double v) {
@@ -259,6 +315,14 @@ private:
 
 // ---- the output check -------------------------------------------------------------
 
+static void print_check_line(const char* name, int size, int16_t r, int records, const Host& h) {
+    std::printf("%-15s %6d result %d records %d stitches %u stitches %016" PRIx64 " tags %016" PRIx64
+                " words %016" PRIx64 " elements %016" PRIx64 "\n",
+                name, size, r, records, h.word(PW_STITCH_COUNT), fnv1a(h.stitches.data(), h.stitches.size()),
+                fnv1a(h.tags.data(), h.tags.size()), fnv1a(h.params.data(), h.params.size()),
+                fnv1a(h.elements.data(), h.elements.size()));
+}
+
 static int run_check() {
     for (const FamilyInfo& f : all_families) {
         for (int n : kSizes) {
@@ -270,11 +334,15 @@ static int run_check() {
             Host h;
             h.load(b.elements);
             int16_t r = h.stno2gno(0);
-            std::printf("%-15s %6d result %d records %d stitches %u stitches %016" PRIx64 " tags %016" PRIx64
-                        " words %016" PRIx64 " elements %016" PRIx64 "\n",
-                        f.name, n, r, b.records, h.word(PW_STITCH_COUNT), fnv1a(h.stitches.data(), h.stitches.size()),
-                        fnv1a(h.tags.data(), h.tags.size()), fnv1a(h.params.data(), h.params.size()),
-                        fnv1a(h.elements.data(), h.elements.size()));
+            print_check_line(f.name, n, r, b.records, h);
+        }
+    }
+    for (const ShortInfo& k : all_short_kinds) {
+        for (int records : kElementCounts) {
+            const Built& b = short_pattern_for(k.kind, records);
+            Host h;
+            h.load(b.elements);
+            print_check_line(k.name, records, h.stno2gno(0), b.records, h);
         }
     }
     return 0;
