@@ -411,6 +411,59 @@ VRN_EXPORT int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements
 VRN_EXPORT int16_t VRN_CALL pgx_split_multiple(void* stitches, void* tags, void* elements, void* points,
                                                void* params);
 
+/* ---- section attributes and tacks (five buffers each) ------------------- */
+
+/* Offset distance word 19 (0..200, side word 20) of the element whose ' '
+ * record is slot word 17. */
+VRN_EXPORT int16_t VRN_CALL pdhoffset(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Multiple stitching of kind word 16 (8 or 16), sewn link word 30, count
+ * word 18 (2..9), distance word 19, of the element whose ' ' record is word 17. */
+VRN_EXPORT int16_t VRN_CALL pdh_tajyu(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Sets, changes (word 16 = 8, 16, 24) or removes (other values) the
+ * attribute of the cursor's element. */
+VRN_EXPORT int16_t VRN_CALL pdh_tjyarns(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Zigzag of the cursor's element on (word 16 = 2: kind word 13, width word
+ * 12, pitch word 7) or off; the rest of the pattern keeps its place. */
+VRN_EXPORT int16_t VRN_CALL pdhzigzag(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Tacks (word 16 = 2) or the overlap (3) of the cursor's section from words
+ * 26..31; other values remove them. */
+VRN_EXPORT int16_t VRN_CALL pdhtomeni(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The next offset element after word 17: its ' ' record in word 17, its
+ * stitches in words 14, 15; 140 and word 17 = 0 when there is none. */
+VRN_EXPORT int16_t VRN_CALL pdhoffnogt(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The same for multiple stitching; 141 when there is none. */
+VRN_EXPORT int16_t VRN_CALL pdhtjynogt(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The zigzag settings of the cursor's element into words 16, 13, 12, 7. */
+VRN_EXPORT int16_t VRN_CALL pdh_zgichi(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The tack settings of the cursor's section into words 14..16, 26..31. */
+VRN_EXPORT int16_t VRN_CALL pdh_tmichi(void* stitches, void* tags, void* elements, void* points, void* params);
+
+/* ---- rotation, scaling, centres, mirroring (five buffers each) --------- */
+
+/* Rotates the pattern by word 21 tenths of a degree (1..1800) in direction
+ * word 20 about (word 24, word 25), keeping the origin where it is. */
+VRN_EXPORT int16_t VRN_CALL pdhrotate(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The same, turning the origin with the pattern: point-list entry 1 := the
+ * new place of the origin, entry 2 := the change of the end position. */
+VRN_EXPORT int16_t VRN_CALL pgx_rotate(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Scales the pattern by words 22, 23 per mille (100..10000) about (word 24,
+ * word 25), rescaling each element's pitch; entries 1 and 2 as pgx_rotate. */
+VRN_EXPORT int16_t VRN_CALL pgx_expcnt(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The same keeping the pitch, so the stitch count changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_exppitch(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Words 24, 25 := the centre of the sewing stitches' bounding box; 130
+ * when there is no sewing stitch. */
+VRN_EXPORT int16_t VRN_CALL pdh_nuicen(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Words 24, 25 := the centre of the positions of stitches from..to - 1,
+ * relative to the position before stitch from. */
+VRN_EXPORT int16_t VRN_CALL pgx_sectioncen(void* stitches, void* tags, void* elements, void* points, void* params,
+                                           uint16_t from, uint16_t to);
+/* Mirrors the pattern about its origin by mode word 16: 10 x, 11 y, 12
+ * both, replacing it; 13, 14, 15 the same appended as a mirrored copy. */
+VRN_EXPORT int16_t VRN_CALL pdhtainno(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Appends a mirrored copy: word 16 = 10, 11 or 12 as modes 13, 14, 15. */
+VRN_EXPORT int16_t VRN_CALL pdhtaiari(void* stitches, void* tags, void* elements, void* points, void* params);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

@@ -47,6 +47,24 @@
     X(pgx_memcpy, "_pgx_memcpy@12")                 \
     X(pgx_stno2gno, "_pgx_stno2gno@24")             \
     X(pgx_gno2stno, "_pgx_gno2stno@32")             \
+    X(pdm1stadd, "_pdm1stadd@20")                   \
+    X(pdhrotate, "_pdhrotate@20")                   \
+    X(pgx_rotate, "_pgx_rotate@20")                 \
+    X(pgx_expcnt, "_pgx_expcnt@20")                 \
+    X(pgx_exppitch, "_pgx_exppitch@20")             \
+    X(pdh_nuicen, "_pdh_nuicen@20")                 \
+    X(pgx_sectioncen, "_pgx_sectioncen@28")         \
+    X(pdhtainno, "_pdhtainno@20")                   \
+    X(pdhtaiari, "_pdhtaiari@20")                   \
+    X(pdhoffset, "_pdhoffset@20")                   \
+    X(pdh_tajyu, "_pdh_tajyu@20")                   \
+    X(pdh_tjyarns, "_pdh_tjyarns@20")               \
+    X(pdhzigzag, "_pdhzigzag@20")                   \
+    X(pdhtomeni, "_pdhtomeni@20")                   \
+    X(pdhoffnogt, "_pdhoffnogt@20")                 \
+    X(pdhtjynogt, "_pdhtjynogt@20")                 \
+    X(pdh_zgichi, "_pdh_zgichi@20")                 \
+    X(pdh_tmichi, "_pdh_tmichi@20")                 \
     X(pd_ga2ba, "_pd_ga2ba@8")                      \
     X(pd_ba2aa, "_pd_ba2aa@12")                     \
     X(pd_aa_ba2g, "_pd_aa_ba2g@24")                 \
@@ -58,7 +76,6 @@
     X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")             \
     X(pdverchn, "_pdverchn@24")                     \
     X(fGet_Adat, "_fGet_Adat@24")                   \
-    X(pdm1stadd, "_pdm1stadd@20")                   \
     X(pgx_split_multiple, "_pgx_split_multiple@20")
 
 struct Api {
@@ -121,6 +138,17 @@ static void small_code_pattern(HostBuffers& h) {
     code_pattern(h, {func_rec(5), func_rec(25, 3, 7), func_rec(28, 2, 4), func_rec(9)});
 }
 
+// A small pattern of every record family the transforms treat apart: a
+// leading feed, a zigzag line with its ' ' record, a value, a machine code,
+// an arc, a polyline, a seam end and a feed, the end record.
+static void transform_pattern(HostBuffers& h) {
+    code_pattern(h, {feed_rec(40, -20), point_rec(0xCA, 0, 0, 10, 90, 30), {1, 0x20, 0, 0, 0, 2, 6, 4},
+                     {1, 0x2A, 3, 0, 0, 0, 0, 0}, func_rec(25, 3, 7), point_rec(0xD0, 1, 0, 12, 50, 50),
+                     point_rec(0xD0, 0, 0, 12, 50, -50), point_rec(0xD8, 1, 0, 15, 60, 0), point_rec(0xD8, 2, 0, 15, 0, 45),
+                     point_rec(0xD8, 0, 0, 15, -35, 25), func_rec(SC_SEAM_END), feed_rec(-70, 80),
+                     point_rec(0xC8, 0, 0, 9, 33, -17)});
+}
+
 // Attribute elements for the split: records from slot 1 on, then the end
 // record.
 static void split_pattern(HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records) {
@@ -145,6 +173,30 @@ struct Case {
     const char* name;
     Outcome (*run)(const Api&, HostBuffers&);
 };
+
+// Elements with settings beside their points: an offset line, a line with
+// multiple stitching and zigzag, a tacked polyline, each with its ' ' record.
+static void attribute_pattern(HostBuffers& h) {
+    code_pattern(h, {point_rec(0xC8, 0x18, 0, 10, 80, 20), {1, 0x20, 12, 0, 0, 0, 0, 0}, feed_rec(0, 40),
+                     point_rec(0xCA, 0x88, 0, 10, 70, 0), {1, 0x20, 0xF6, 0xFF, 3, 1, 6, 4}, feed_rec(-20, 30),
+                     {1, 0x24, 2, 3, 0, 0, 0, 0}, point_rec(0xD8, 1, 0, 12, 60, 0), point_rec(0xD8, 2, 0, 12, 0, 50),
+                     point_rec(0xD8, 0, 0, 12, -40, 20), {1, 0x25, 4, 2, 0, 0, 0, 0}, {1, 0x2A, 6, 0, 0, 0, 0, 0},
+                     feed_rec(30, 30), point_rec(0xC8, 0, 0, 9, 45, 0)});
+}
+
+using Transform = int16_t(VRN_CALL*)(void*, void*, void*, void*, void*);
+
+static Outcome attribute_call(HostBuffers& h, Transform fn, std::initializer_list<std::pair<int, uint16_t>> words) {
+    attribute_pattern(h);
+    for (auto [w, v] : words) h.set_word(w, v);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+static Outcome transform(HostBuffers& h, Transform fn, std::initializer_list<std::pair<int, uint16_t>> words) {
+    transform_pattern(h);
+    for (auto [w, v] : words) h.set_word(w, v);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
 
 static Outcome stno2gno(const Api& api, HostBuffers& h, uint16_t stitch) {
     small_code_pattern(h);
@@ -586,6 +638,83 @@ static const Case cases[] = {
      [](const Api& api, HostBuffers& h) {
          return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 10, 0, 7);
      }},
+    {"pdhrotate 33.3 degrees about (25, -40)",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pdhrotate, {{PW_ANGLE, 333}, {PW_SIDE, 0}, {PW_CENTRE_X, 25}, {PW_CENTRE_Y, 0xFFD8}});
+     }},
+    {"pdhrotate 90 degrees the other way",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhrotate, {{PW_ANGLE, 900}, {PW_SIDE, 1}}); }},
+    {"pdhrotate angle 0",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhrotate, {{PW_ANGLE, 0}}); }},
+    {"pgx_rotate 123.4 degrees about (-60, 15)",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pgx_rotate, {{PW_ANGLE, 1234}, {PW_CENTRE_X, 0xFFC4}, {PW_CENTRE_Y, 15}});
+     }},
+    {"pgx_expcnt 1.5 x 0.7 about (10, 10)",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pgx_expcnt,
+                          {{PW_SCALE_X, 1500}, {PW_SCALE_Y, 700}, {PW_CENTRE_X, 10}, {PW_CENTRE_Y, 10}});
+     }},
+    {"pgx_exppitch 2.5 x 2.5",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pgx_exppitch, {{PW_SCALE_X, 2500}, {PW_SCALE_Y, 2500}});
+     }},
+    {"pgx_exppitch scale 99",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pgx_exppitch, {{PW_SCALE_X, 99}, {PW_SCALE_Y, 1000}});
+     }},
+    {"pdh_nuicen", [](const Api& api, HostBuffers& h) { return transform(h, api.pdh_nuicen, {}); }},
+    {"pgx_sectioncen 3..20",
+     [](const Api& api, HostBuffers& h) {
+         transform_pattern(h);
+         return Outcome{api.pgx_sectioncen(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                           h.params.data(), 3, 20),
+                        {}};
+     }},
+    {"pdhtainno mode 11",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtainno, {{PW_OP_KIND, 11}}); }},
+    {"pdhtainno mode 15",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtainno, {{PW_OP_KIND, 15}}); }},
+    {"pdhtainno mode 9", [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtainno, {{PW_OP_KIND, 9}}); }},
+    {"pdhtaiari word 10",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtaiari, {{PW_OP_KIND, 10}}); }},
+
+    {"pdhoffset distance 25 side 2",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdhoffset, {{PW_ATTR_ELEMENT, 2}, {PW_DISTANCE, 25}, {PW_SIDE, 2}});
+     }},
+    {"pdhoffset word 17 on a point",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdhoffset, {{PW_ATTR_ELEMENT, 1}, {PW_DISTANCE, 25}});
+     }},
+    {"pdh_tajyu kind 16 count 4",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdh_tajyu, {{PW_ATTR_ELEMENT, 5}, {PW_OP_KIND, 16}, {PW_TACK_MODE_END, 0x80},
+                                                  {PW_MULTI_COUNT, 4}, {PW_DISTANCE, 8}, {PW_SIDE, 1}});
+     }},
+    {"pdh_tjyarns offset onto the polyline",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdh_tjyarns,
+                               {{PW_CURSOR, 30}, {PW_OP_KIND, 24}, {PW_MULTI_COUNT, 2}, {PW_DISTANCE, 6}});
+     }},
+    {"pdh_tjyarns remove the multiple stitching",
+     [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdh_tjyarns, {{PW_CURSOR, 14}, {PW_OP_KIND, 0}}); }},
+    {"pdhzigzag onto the offset line",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdhzigzag,
+                               {{PW_CURSOR, 3}, {PW_OP_KIND, 2}, {PW_ZIGZAG_KIND, 2}, {PW_ZIGZAG_WIDTH, 9}, {PW_PITCH, 7}});
+     }},
+    {"pdhtomeni overlap off, tacks 3 and 5",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdhtomeni, {{PW_CURSOR, 30}, {PW_OP_KIND, 2}, {PW_TACK_COUNT_START, 3},
+                                                  {PW_TACK_COUNT_END, 5}, {PW_TACK_MODE_START, 4}, {PW_TACK_MODE_END, 2}});
+     }},
+    {"pdhoffnogt from 0", [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdhoffnogt, {}); }},
+    {"pdhtjynogt from 0", [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdhtjynogt, {}); }},
+    {"pdh_zgichi on the zigzag line",
+     [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdh_zgichi, {{PW_CURSOR, 14}}); }},
+    {"pdh_tmichi on the polyline",
+     [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdh_tmichi, {{PW_CURSOR, 30}}); }},
     {"pgx_split_multiple line, three passes",
      [](const Api& api, HostBuffers& h) {
          split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 3)});
