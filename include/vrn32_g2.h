@@ -308,6 +308,13 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* Code check: marks[0 .. 19999] := 0, then every stitch of first .. last
+ * (at most 19999) that breaks a machine-code rule gets its mark (-2 .. -9,
+ * -99); returns how many are marked.  Word 0 must hold the stitch count; it
+ * is the same on return.  Runs no call frame; 51 for a missing buffer. */
+VRN_EXPORT int16_t VRN_CALL pgx_codechk(uint8_t* stitches, uint16_t* params, uint16_t first, int16_t last,
+                                        uint16_t* marks);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

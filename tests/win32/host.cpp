@@ -42,7 +42,8 @@
     X(fnVexa2, "fnVexa2")                 \
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")
+    X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(pgx_codechk, "_pgx_codechk@20")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -131,6 +132,21 @@ static Outcome gno2stno(const Api& api, HostBuffers& h, uint16_t element) {
     return {r, {first, last}};
 }
 
+// The code check on a stitch table laid raw: {code, value byte, word} per
+// record, word 0 their count; the outputs are the first marks.
+static Outcome codechk(const Api& api, HostBuffers& h, std::initializer_list<HostBuffers::Stitch> table,
+                       uint16_t first, int16_t last) {
+    int i = 0;
+    for (const HostBuffers::Stitch& s : table) h.set_stitch(i++, s);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)i);
+    std::vector<uint16_t> marks(LIM_STITCHES, 0x7777);
+    int16_t r = api.pgx_codechk(h.stitches.data(), (uint16_t*)h.params.data(), first, last, marks.data());
+    Outcome o{r, {}};
+    for (int k = 0; k < i + 2; ++k) o.outputs.push_back(marks[k]);
+    o.outputs.push_back(marks[LIM_STITCHES - 1]);
+    return o;
+}
+
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
     {"nVexa2 at load", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
@@ -176,6 +192,21 @@ static const Case cases[] = {
     {"pgx_gno2stno end record", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 5); }},
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
+
+    {"pgx_codechk every rule",
+     [](const Api& api, HostBuffers& h) {
+         return codechk(api, h,
+                        {{1, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}, {2, 0, 0, 0}, {6, 0, 0, 0}, {3, 0, 0, 0},
+                         {6, 0, 0, 0}, {25, 2, 1, 0}, {12, 0, 0, 0}, {25, 3, 0, 0}, {25, 2, 1, 0}, {25, 2, 0, 0},
+                         {25, 2, 0, 0}, {7, 0, 0, 0}, {31, 0, 0, 0}},
+                        0, 14);
+     }},
+    {"pgx_codechk part of the range",
+     [](const Api& api, HostBuffers& h) {
+         return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}, {31, 0, 0, 0}}, 2, 30000);
+     }},
+    {"pgx_codechk above the table",
+     [](const Api& api, HostBuffers& h) { return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}}, 20000, 30000); }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
