@@ -1,11 +1,14 @@
-// codechk.cpp -- the machine-code rules of a stitch table and the code check
-// built on them.
+// codechk.cpp -- the machine-code rules of a stitch table, the code check
+// built on them, and the test and re-making of the return to the origin.
 //
 // Every rule reads the table through the stitch-table reader, so no index
 // outside the capacity reaches the host's buffer whatever word 0 says, and
-// the check never writes a mark outside the caller's 20000 entries.
+// the check never writes a mark outside the caller's 20000 entries.  The
+// re-making is an edit: when its rebuild fails, the host's pattern is as
+// the entry left it.
 #include "edit/codechk.h"
 
+#include "edit/transaction.h"
 #include "frame/frame.h"
 #include "frame/host.h"
 #include "pattern/stitch.h"
@@ -247,4 +250,32 @@ extern "C" int16_t VRN_CALL pgx_codechk(uint8_t* stitches, uint16_t* params, uin
     host_params = (uint8_t*)params;
     api_init_state();
     return core_code_check(first, last, stitches, (uint8_t*)marks);
+}
+
+static int16_t enter(void* stitches, void* tags, void* elements, void* points, void* params) {
+    return api_enter((uint8_t*)stitches, (uint8_t*)tags, (uint8_t*)elements, (uint8_t*)points,
+                     (uint8_t*)params);
+}
+
+// The caller's mode is the closed flag of the finish: 0 re-makes the closing.
+static uint16_t returnend_mode;
+
+static int16_t core_returnend_make() { return edit_finish(0, returnend_mode); }
+
+extern "C" int16_t VRN_CALL pgx_returnend_chk(void* stitches, void* tags, void* elements, void* points,
+                                              void* params) {
+    int16_t r = enter(stitches, tags, elements, points, params);
+    if (r != 0) return r;
+    return retend_check(pw(PW_STITCH_COUNT));
+}
+
+extern "C" int16_t VRN_CALL pgx_returnend_make(void* stitches, void* tags, void* elements, void* points,
+                                               void* params, uint16_t mode) {
+    int16_t r = enter(stitches, tags, elements, points, params);
+    if (r != 0) return r;
+    returnend_mode = mode;
+    // The finish is the core: it runs with the caller's flag, not the one
+    // the transaction's begin worked out.
+    const exec_b_options options{true, false, false};
+    return api_leave(exec_shape_b(core_returnend_make, options));
 }

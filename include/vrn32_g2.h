@@ -315,6 +315,17 @@ VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_codechk(uint8_t* stitches, uint16_t* params, uint16_t first, int16_t last,
                                         uint16_t* marks);
 
+/* Return to the origin: 0 when the stitches from the last return mark (or
+ * the start) sum to (0, 0) and the last movement is no sewing stitch, else
+ * -1; or the API code of a failed entry.  The records are not written back. */
+VRN_EXPORT int16_t VRN_CALL pgx_returnend_chk(void* stitches, void* tags, void* elements, void* points,
+                                              void* params);
+/* Mode 0 makes the closing again (code 2 after sewing, a feed back to the
+ * last return mark or the start); any other mode only cleans up and
+ * rebuilds.  0 or an API code; on failure nothing of the pattern changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_returnend_make(void* stitches, void* tags, void* elements, void* points,
+                                               void* params, uint16_t mode);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

@@ -43,7 +43,9 @@
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
     X(pgx_gno2stno, "_pgx_gno2stno@32")   \
-    X(pgx_codechk, "_pgx_codechk@20")
+    X(pgx_codechk, "_pgx_codechk@20")     \
+    X(pgx_returnend_chk, "_pgx_returnend_chk@20") \
+    X(pgx_returnend_make, "_pgx_returnend_make@24")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -147,6 +149,31 @@ static Outcome codechk(const Api& api, HostBuffers& h, std::initializer_list<Hos
     return o;
 }
 
+// A feed, a line and, when closed, a code 2 and a feed back to the start.
+static void return_pattern(HostBuffers& h, bool closed, uint16_t word2) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 20, 100, 0)});
+    if (closed) {
+        h.set_record(3, func_rec(2));
+        h.set_record(4, feed_rec(-100, 0));  // short of the start by (30, 20)
+        h.set_record(5, end_rec());
+    } else {
+        h.set_record(3, end_rec());
+    }
+    h.set_word(PW_DROP_END_FEED, word2);
+}
+
+static Outcome returnend_chk(const Api& api, HostBuffers& h) {
+    return {api.pgx_returnend_chk(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data()),
+            {}};
+}
+
+static Outcome returnend_make(const Api& api, HostBuffers& h, uint16_t mode) {
+    return {api.pgx_returnend_make(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data(), mode),
+            {}};
+}
+
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
     {"nVexa2 at load", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
@@ -207,6 +234,34 @@ static const Case cases[] = {
      }},
     {"pgx_codechk above the table",
      [](const Api& api, HostBuffers& h) { return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}}, 20000, 30000); }},
+
+    {"pgx_returnend_chk open",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_chk(api, h);
+     }},
+    {"pgx_returnend_make open, mode 0",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_make(api, h, 0);
+     }},
+    {"pgx_returnend_make short of the start, mode 0",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, true, 0);
+         return returnend_make(api, h, 0);
+     }},
+    {"pgx_returnend_make short of the start, mode 0, word 2 = 1",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, true, 1);
+         Outcome o = returnend_make(api, h, 0);
+         o.outputs.push_back(returnend_chk(api, h).status);
+         return o;
+     }},
+    {"pgx_returnend_make open, mode 1",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_make(api, h, 1);
+     }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
