@@ -308,6 +308,14 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* Merge of short stitches: every run of sewn lines no longer than max_length
+ * that share their head becomes one spline element, rewritten in place in
+ * slot order; no exit runs.  0, an entry's API code, or the rebuild's
+ * negative status (e.g. -44 for a run above 300 records), the pattern then
+ * as the entry left it. */
+VRN_EXPORT int16_t VRN_CALL pgx_gdate_merge(void* stitches, void* tags, void* elements, void* points, void* params,
+                                            int16_t max_length);
+
 /* Code check: marks[0 .. 19999] := 0, then every stitch of first .. last
  * (at most 19999) that breaks a machine-code rule gets its mark (-2 .. -9,
  * -99); returns how many are marked.  Word 0 must hold the stitch count; it

@@ -43,6 +43,7 @@
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
     X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(pgx_gdate_merge, "_pgx_gdate_merge@24") \
     X(pgx_codechk, "_pgx_codechk@20")     \
     X(pgx_returnend_chk, "_pgx_returnend_chk@20") \
     X(pgx_returnend_make, "_pgx_returnend_make@24")
@@ -174,6 +175,21 @@ static Outcome returnend_make(const Api& api, HostBuffers& h, uint16_t mode) {
             {}};
 }
 
+// Short lines of one head and of another, an arc, a free stitch, feeds;
+// `runs` further short lines after them.
+static Outcome gdate_merge(const Api& api, HostBuffers& h, int runs, int16_t max_length) {
+    h.set_elements({point_rec(0xD0, 1, 0, 10, 14, 14), point_rec(0xD0, 0, 0, 10, 14, -14),
+                    point_rec(0xC4, 0, 0, 0, 3, 4), point_rec(0xC8, 0, 0, 10, 10, 0), point_rec(0xC8, 0, 0, 5, 10, 0),
+                    feed_rec(30, 0), point_rec(0xC8, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 5, 0),
+                    point_rec(0xC8, 0, 0, 10, 50, 0), point_rec(0xC8, 0, 0, 10, 5, 0), feed_rec(3, 0)});
+    int slot = 12;
+    for (int k = 0; k < runs; ++k) h.set_record(slot++, point_rec(0xC8, 0, 0, 10, 5, 1));
+    h.set_record(slot, end_rec());
+    return {api.pgx_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                h.params.data(), max_length),
+            {}};
+}
+
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
     {"nVexa2 at load", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
@@ -220,6 +236,10 @@ static const Case cases[] = {
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
 
+    {"pgx_gdate_merge runs of one head",
+     [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 0, 20); }},
+    {"pgx_gdate_merge a run above 300 records",
+     [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 301, 20); }},
     {"pgx_codechk every rule",
      [](const Api& api, HostBuffers& h) {
          return codechk(api, h,
