@@ -308,6 +308,14 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* Line-type change: the section of stitches word 14 .. word 15 becomes
+ * feeds (word 38 = 0), lines (8), splines (20), polylines (24) or even-pitch
+ * polylines (28) of pitch word 7 and speed bits word 8 & 0x60, keeping its
+ * path; any other word 38 only cuts the section out.  0; -44 (0xFFD4) after
+ * a completed change whose runs were cut at 300 records; 52, 53, 122, 127;
+ * or an API code, the pattern then unchanged. */
+VRN_EXPORT int16_t VRN_CALL pgx_linetypechng(void* stitches, void* tags, void* elements, void* points,
+                                             void* params);
 /* Merge of short stitches: every run of sewn lines no longer than max_length
  * that share their head becomes one spline element, rewritten in place in
  * slot order; no exit runs.  0, an entry's API code, or the rebuild's

@@ -43,6 +43,7 @@
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
     X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(pgx_linetypechng, "_pgx_linetypechng@20") \
     X(pgx_gdate_merge, "_pgx_gdate_merge@24") \
     X(pgx_codechk, "_pgx_codechk@20")     \
     X(pgx_returnend_chk, "_pgx_returnend_chk@20") \
