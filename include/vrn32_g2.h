@@ -308,6 +308,11 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* Stitch editing at the cursor stitch (word 14).  pdm1stadd: a new stitch
+ * with the vector of point-list entry 1 stands in front of the cursor stitch;
+ * everything after it moves by that vector.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements, void* points, void* params);
+
 /* Line-type change: the section of stitches word 14 .. word 15 becomes
  * feeds (word 38 = 0), lines (8), splines (20), polylines (24) or even-pitch
  * polylines (28) of pitch word 7 and speed bits word 8 & 0x60, keeping its
