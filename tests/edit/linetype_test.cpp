@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "edit/query_snapshot.h"
 #include "frame/edit_shared.h"
 #include "pattern/link.h"
 #include "support/host_buffers.h"
@@ -155,7 +156,121 @@ struct LineType : ::testing::Test {
         return pgx_linetypechng(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                 h.params.data());
     }
+    Records records() const {
+        Records out;
+        for (int s = 1; s < h.word(PW_ELEMENT_COUNT); ++s) out.push_back(h.record(s));
+        return out;
+    }
+    // Where the stitches end: the sum of every needle drop's move.
+    std::pair<int, int> end_position() const {
+        int x = 0, y = 0;
+        for (const auto& st : h.stitch_table()) {
+            const int c = st.code & SC_CODE_MASK;
+            if (c == SC_STITCH || c == SC_FEED || c == SC_FEED_END) {
+                x += st.dx;
+                y += st.dy;
+            }
+        }
+        return {x, y};
+    }
 };
+
+// Stitches: 0 the feed, 1..10 the first line, 11..15 the second, 16 the
+// feed, 17..19 the third line, 20 the end code.
+const Records lines_and_feeds = {feed_rec(30, 20), line(100, 0), line(0, 50), feed_rec(50, 0), line(60, 0, 20),
+                                 end_rec()};
+
+TEST_F(LineType, EachTargetOnLinesAndFeeds) {
+    const Rec head = feed_rec(30, 20), tail_feed = feed_rec(50, 0), third = line(60, 0, 20);
+    struct Case {
+        const char* name;
+        uint16_t from, to, target;
+        Records expect;
+    } cases[] = {
+        {"lines", 4, 12, EK_LINE,
+         {head, line(30, 0), typed(EK_LINE, 70, 20, 0), line(0, 30), tail_feed, third, end_rec()}},
+        {"feeds", 4, 12, 0,
+         {head, line(30, 0), feed_rec(70, 0), feed_rec(0, 20), line(0, 30), tail_feed, third, end_rec()}},
+        {"spline", 4, 12, EK_SPLINE,
+         {head, line(30, 0), typed(EK_SPLINE, 70, 0, 1), typed(EK_SPLINE, 0, 20, 0), line(0, 30), tail_feed, third,
+          end_rec()}},
+        {"polyline", 4, 12, EK_POLYLINE,
+         {head, line(30, 0), typed(EK_POLYLINE, 70, 0, 1), typed(EK_POLYLINE, 0, 20, 0), line(0, 30), tail_feed,
+          third, end_rec()}},
+        // The even-pitch target cuts before stitch word 15, not after it.
+        {"even polyline", 4, 12, EK_POLYLINE_EVEN,
+         {head, line(30, 0), typed(EK_POLYLINE_EVEN, 70, 0, 1), typed(EK_POLYLINE_EVEN, 0, 10, 0), line(0, 40),
+          tail_feed, third, end_rec()}},
+        {"another type only cuts", 4, 12, 12,
+         {head, line(30, 0), line(70, 0), line(0, 20), line(0, 30), tail_feed, third, end_rec()}},
+        {"a feed inside becomes part of the line", 14, 18, EK_LINE,
+         {head, line(100, 0), line(0, 30), typed(EK_LINE, 90, 20, 0), line(20, 0, 20), end_rec()}},
+        {"a feed inside, as feeds", 14, 18, 0,
+         {head, line(100, 0), line(0, 30), feed_rec(0, 20), feed_rec(90, 0), line(20, 0, 20), end_rec()}},
+        // An empty section (target 28, word 15 = word 14): only the cut.
+        {"empty section", 4, 4, EK_POLYLINE_EVEN,
+         {head, line(30, 0), line(70, 0), line(0, 50), tail_feed, third, end_rec()}},
+    };
+    for (const Case& c : cases) {
+        load(lines_and_feeds, c.from, c.to, c.target);
+        EXPECT_EQ(change(), 0) << c.name;
+        EXPECT_EQ(records(), c.expect) << c.name;
+        EXPECT_EQ(end_position(), std::make_pair(30 + 100 + 50 + 60, 20 + 50)) << c.name;
+        EXPECT_EQ(h.word(PW_RANGE_START), c.from) << c.name;
+        EXPECT_EQ(h.word(PW_PITCH), 20) << c.name;
+    }
+}
+
+TEST_F(LineType, TakesTheSpeedBitsAndPitchOfTheWords) {
+    load(lines_and_feeds, 4, 12, EK_LINE, 25);
+    h.set_word(PW_CODE_FLAGS, 0x7F);
+    EXPECT_EQ(change(), 0);
+    EXPECT_EQ(h.record(3), point_rec(0xC0 | EK_LINE, 0, 0x60, 25, 70, 20));
+}
+
+TEST_F(LineType, CutsLongRunsAndWarns) {
+    for (int n : {300, 650}) {
+        Records recs = {feed_rec(30, 20)};
+        for (int k = 0; k < n; ++k) recs.push_back(line(10, 0));
+        recs.push_back(end_rec());
+        load(recs, 1, (uint16_t)n, EK_SPLINE);
+        EXPECT_EQ(change(), n > 300 ? ST_POINTS_FULL : 0) << n;
+        const Records out = records();
+        ASSERT_EQ(out.size(), (size_t)n + 2) << n;
+        for (int k = 0; k < n; ++k) {
+            const bool ends = (k + 1) % 300 == 0 || k == n - 1;
+            ASSERT_EQ(out[1 + k], typed(EK_SPLINE, 10, 0, ends ? 0 : 1)) << n << " record " << k;
+        }
+    }
+}
+
+TEST_F(LineType, RefusesTackedZigzagAndValuedSections) {
+    const Rec zigzag_params = {1, 0x20, 0, 0, 0, 0, 4, 10};
+    const Rec circle_first = point_rec(0xC0 | EK_CIRCLE, 1, 0, 10, -40, 40);
+    const Rec circle_second = point_rec(0xC0 | EK_CIRCLE, 0, 0, 10, -40, -40);
+    struct Case {
+        const char* name;
+        Records recs;
+        uint16_t from, to, target;
+    } cases[] = {
+        // The group of the section's last line is line, '%', '*'.
+        {"end tack under a value", {feed_rec(30, 20), line(100, 0), {1, 0x25, 2, 2, 0, 0, 0, 0}, {1, 0x2A, 5, 0, 0, 0, 0, 0},
+          end_rec()}, 2, 5, EK_SPLINE},
+        {"end tack", {feed_rec(30, 20), line(100, 0), {1, 0x25, 2, 2, 0, 0, 0, 0}, end_rec()}, 2, 5, EK_SPLINE},
+        {"start tack", {feed_rec(30, 20), {1, 0x24, 2, 2, 0, 0, 0, 0}, line(100, 0), end_rec()}, 5, 8, EK_LINE},
+        {"a value between the ends", {feed_rec(30, 20), line(50, 0), {1, 0x2A, 5, 0, 0, 0, 0, 0}, line(50, 0),
+          end_rec()}, 2, 8, EK_LINE},
+        {"zigzag", {feed_rec(30, 20), point_rec(0xCA, 0, 0, 10, 60, 0), zigzag_params, end_rec()}, 2, 4, EK_LINE},
+        {"a circle for another target than 28", {feed_rec(30, 20), line(50, 0), circle_first, circle_second, line(50, 0),
+          end_rec()}, 2, 30, EK_POLYLINE},
+    };
+    for (const Case& c : cases) {
+        load(c.recs, c.from, c.to, c.target);
+        const QuerySnapshot before = queried(h);
+        EXPECT_EQ(change(), API_FAILED) << c.name;
+        EXPECT_TRUE(QuerySnapshot(h) == before) << c.name;
+    }
+}
 
 TEST_F(LineType, ChecksItsWords) {
     // 12 stitches: the feed, ten of the line, the end code.

@@ -197,6 +197,20 @@ static Outcome returnend_make(const Api& api, HostBuffers& h, uint16_t mode) {
             {}};
 }
 
+// The line-type change of stitches from .. to of lines and feeds.
+static Outcome linetypechng(const Api& api, HostBuffers& h, uint16_t from, uint16_t to, uint16_t target) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 10, 100, 0), point_rec(0xC8, 0, 0, 10, 0, 50),
+                    feed_rec(50, 0), point_rec(0xC8, 0, 0, 20, 60, 0), end_rec()});
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    h.set_word(PW_NEW_KIND, target);
+    h.set_word(PW_PITCH, 20);
+    h.set_word(PW_CODE_FLAGS, 0x20);
+    return {api.pgx_linetypechng(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data()),
+            {}};
+}
+
 // Short lines of one head and of another, an arc, a free stitch, feeds;
 // `runs` further short lines after them.
 static Outcome gdate_merge(const Api& api, HostBuffers& h, int runs, int16_t max_length) {
@@ -285,6 +299,14 @@ static const Case cases[] = {
      [](const Api& api, HostBuffers& h) {
          return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 10, 0, 7);
      }},
+    {"pgx_linetypechng lines", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 8); }},
+    {"pgx_linetypechng feeds across a feed",
+     [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 14, 18, 0); }},
+    {"pgx_linetypechng spline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 20); }},
+    {"pgx_linetypechng polyline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 2, 19, 24); }},
+    {"pgx_linetypechng even polyline",
+     [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 28); }},
+    {"pgx_linetypechng range order", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 9, 4, 8); }},
     {"pgx_gdate_merge runs of one head",
      [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 0, 20); }},
     {"pgx_gdate_merge a run above 300 records",
