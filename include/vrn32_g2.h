@@ -347,6 +347,22 @@ VRN_EXPORT int16_t VRN_CALL pgx_returnend_chk(void* stitches, void* tags, void* 
 VRN_EXPORT int16_t VRN_CALL pgx_returnend_make(void* stitches, void* tags, void* elements, void* points,
                                                void* params, uint16_t mode);
 
+/* The element of a stitch and what an edit there would cut: 0 with
+ * *element (its first record), *last_record (its group's last record) and
+ * *needs_cut (0: the edit would cut the element; 0xFFFF: it would not);
+ * -1 when the stitch has no element or its group has no end; a raw
+ * isolation status; the API code of a failed entry; 51 for a missing
+ * output.  A query: nothing of the host's pattern changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_stno2gno2(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          int16_t stitch, uint16_t* element, uint16_t* last_record,
+                                          uint16_t* needs_cut);
+/* Cuts the pattern at the needle drops word 14 and word 15 (equal words: one
+ * cut) and returns the element numbers the range's first and last record
+ * have in the written-back records (for one cut, both the record before
+ * it).  0, 127, 122 or an API code; 51 for a missing output. */
+VRN_EXPORT int16_t VRN_CALL pgx_sttend_bun(void* stitches, void* tags, void* elements, void* points, void* params,
+                                           uint16_t* first, uint16_t* last);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

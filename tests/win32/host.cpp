@@ -48,7 +48,9 @@
     X(pgx_gdate_merge, "_pgx_gdate_merge@24") \
     X(pgx_codechk, "_pgx_codechk@20")     \
     X(pgx_returnend_chk, "_pgx_returnend_chk@20") \
-    X(pgx_returnend_make, "_pgx_returnend_make@24")
+    X(pgx_returnend_make, "_pgx_returnend_make@24") \
+    X(pgx_stno2gno2, "_pgx_stno2gno2@36")  \
+    X(pgx_sttend_bun, "_pgx_sttend_bun@28")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -195,6 +197,32 @@ static Outcome returnend_make(const Api& api, HostBuffers& h, uint16_t mode) {
     return {api.pgx_returnend_make(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                    h.params.data(), mode),
             {}};
+}
+
+// A feed, a line, free stitches and a tacked line: the element of one
+// stitch, and the cut of from .. to.
+static void numbers_pattern(HostBuffers& h) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 10, 100, 0), point_rec(0xC4, 0, 0, 0, 10, 0),
+                    point_rec(0xC4, 0, 0, 0, 0, 10), feed_rec(-50, 0), {1, 0x24, 4, 2, 0, 0, 0, 0},
+                    point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()});
+}
+
+static Outcome stno2gno2(const Api& api, HostBuffers& h, int16_t stitch) {
+    numbers_pattern(h);
+    uint16_t element = 0xAAAA, last_record = 0xAAAA, needs_cut = 0xAAAA;
+    int16_t r = api.pgx_stno2gno2(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data(), stitch, &element, &last_record, &needs_cut);
+    return {r, {element, last_record, needs_cut}};
+}
+
+static Outcome sttend_bun(const Api& api, HostBuffers& h, uint16_t from, uint16_t to) {
+    numbers_pattern(h);
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    uint16_t first = 0xAAAA, last = 0xAAAA;
+    int16_t r = api.pgx_sttend_bun(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data(), &first, &last);
+    return {r, {first, last}};
 }
 
 // The line-type change of stitches from .. to of lines and feeds.
@@ -353,6 +381,15 @@ static const Case cases[] = {
          return_pattern(h, false, 0);
          return returnend_make(api, h, 1);
      }},
+
+    {"pgx_stno2gno2 middle of a line", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 5); }},
+    {"pgx_stno2gno2 free stitch", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 12); }},
+    {"pgx_stno2gno2 inside a start tack", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 15); }},
+    {"pgx_stno2gno2 beyond the data", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 400); }},
+    {"pgx_sttend_bun inside a line", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 4, 7); }},
+    {"pgx_sttend_bun one cut", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 1, 1); }},
+    {"pgx_sttend_bun into the tacked line", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 8, 20); }},
+    {"pgx_sttend_bun range order", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 9, 3); }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
