@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "edit/query_snapshot.h"
 #include "frame/edit_shared.h"
 #include "pattern/link.h"
 #include "support/host_buffers.h"
+#include "support/rollback.h"
 #include "vrn32_g2.h"
 
 namespace {
@@ -266,9 +266,9 @@ TEST_F(LineType, RefusesTackedZigzagAndValuedSections) {
     };
     for (const Case& c : cases) {
         load(c.recs, c.from, c.to, c.target);
-        const QuerySnapshot before = queried(h);
+        const HostBuffers input = h;
         EXPECT_EQ(change(), API_FAILED) << c.name;
-        EXPECT_TRUE(QuerySnapshot(h) == before) << c.name;
+        EXPECT_TRUE(rolled_back(input, h)) << c.name;
     }
 }
 

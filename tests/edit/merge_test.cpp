@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "edit/query_snapshot.h"
 #include "support/host_buffers.h"
+#include "support/rollback.h"
 #include "vrn32_g2.h"
 
 namespace {
@@ -68,9 +68,9 @@ TEST_F(Merge, ARunAboveTheLimitChangesNothing) {
     h.set_word(PW_POINT_COUNT, 2);
     h.points[4] = 9;  // a point of the host's
     const auto points_in = h.points;
-    const QuerySnapshot before = queried(h);
+    const HostBuffers input = h;
     EXPECT_EQ(merge(20), ST_POINTS_FULL);
-    EXPECT_TRUE(QuerySnapshot(h) == before);
+    EXPECT_TRUE(rolled_back(input, h));
     EXPECT_EQ(h.points, points_in);
     EXPECT_EQ(h.word(PW_POINT_COUNT), 2);
     // 300 fit in one spline.

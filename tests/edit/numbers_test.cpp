@@ -2,14 +2,13 @@
 // codes: every code stitch belongs to its own function record.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "edit/numbers.h"
-#include "edit/query_snapshot.h"
 #include "pattern/list_fixture.h"
 #include "support/attach.h"
 #include "support/host_buffers.h"
+#include "support/rollback.h"
 #include "vrn32_g2.h"
 
 namespace {
@@ -169,17 +168,10 @@ TEST_F(Cut, ElementOfAStitchAndWhetherAnEditCutsIt) {
     // Inside the start tack the prologue explodes the tack, as an edit would;
     // the query leaves the host's pattern as the entry made it.
     load(recs);
-    const QuerySnapshot before = queried(h);
+    const HostBuffers input = h;
     uint16_t element = 0, last_record = 0, needs_cut = 0;
     EXPECT_EQ(element_of(15, &element, &last_record, &needs_cut), ST_ISO_EXPLODED);
-    const QuerySnapshot after(h);
-    EXPECT_EQ(after.stitches, before.stitches);
-    EXPECT_EQ(after.tags, before.tags);
-    EXPECT_EQ(after.word0, before.word0);
-    EXPECT_EQ(after.word1, before.word1);
-    // Fresh slots beyond the host's records may hold what the prologue wrote.
-    const size_t used = 8 * (size_t)before.word1;
-    EXPECT_TRUE(std::equal(after.elements.begin(), after.elements.begin() + used, before.elements.begin()));
+    EXPECT_TRUE(rolled_back(input, h));
     EXPECT_EQ(element_of(15, nullptr, &last_record, &needs_cut), API_FAILED);
 }
 
@@ -239,9 +231,9 @@ TEST_F(Cut, ChecksAndAFailedCut) {
     Records full(4998, line(20, 0));
     full.push_back(end_rec());
     load(full);
-    const QuerySnapshot before = queried(h);
+    const HostBuffers input = h;
     EXPECT_EQ(cut(1, 1, &first, &last), API_ELEMENTS_FULL);
-    EXPECT_TRUE(QuerySnapshot(h) == before);
+    EXPECT_TRUE(rolled_back(input, h));
 }
 
 TEST_F(Cut, RegeneratesWithThePitchOfThisCall) {

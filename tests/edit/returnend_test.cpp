@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "edit/query_snapshot.h"
 #include "support/host_buffers.h"
+#include "support/rollback.h"
 #include "vrn32_g2.h"
 
 namespace {
@@ -120,12 +120,12 @@ TEST_F(ReturnEnd, AClosingThatDoesNotFitChangesNothing) {
     }
     for (auto r : {line(48, 0, 1), line(-48, 0, 1), line(1, 0, 1), end_rec()}) recs.push_back(r);
     load(recs);
-    const QuerySnapshot before = queried(h);
-    ASSERT_EQ(before.word0, 19998);
+    const HostBuffers input = h;
+    ASSERT_EQ(query_of(input).stitch_count, 19998);
     uint16_t word_in[PW_WORDS];
     for (int w = 0; w < PW_WORDS; ++w) word_in[w] = h.word(w);
     EXPECT_EQ(make(0), API_STITCHES_FULL);
-    EXPECT_TRUE(QuerySnapshot(h) == before);
+    EXPECT_TRUE(rolled_back(input, h));
     // The rebuild leaves its own values in words 16, 20, 21, 24 and 25.
     for (int w : {2, 4, 5, 6, 7, 8, 14, 15, 38}) EXPECT_EQ(h.word(w), word_in[w]) << "word " << w;
     EXPECT_EQ(make(1), 0);  // the rebuild alone fits
