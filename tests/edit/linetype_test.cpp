@@ -221,6 +221,14 @@ TEST_F(LineType, EachTargetOnLinesAndFeeds) {
     }
 }
 
+TEST_F(LineType, DropsParameterRecordsOfPlainElements) {
+    // A ' ' record of a line without zigzag or attribute carries nothing.
+    const Rec params = {1, 0x20, 0, 0, 0, 3, 4, 10};
+    load({feed_rec(30, 20), line(100, 0), params, line(0, 50), end_rec()}, 4, 12, 12);
+    EXPECT_EQ(change(), 0);
+    EXPECT_EQ(records(), (Records{feed_rec(30, 20), line(30, 0), line(70, 0), line(0, 20), line(0, 30), end_rec()}));
+}
+
 TEST_F(LineType, TakesTheSpeedBitsAndPitchOfTheWords) {
     load(lines_and_feeds, 4, 12, EK_LINE, 25);
     h.set_word(PW_CODE_FLAGS, 0x7F);
@@ -258,6 +266,8 @@ TEST_F(LineType, RefusesTackedZigzagAndValuedSections) {
           end_rec()}, 2, 5, EK_SPLINE},
         {"end tack", {feed_rec(30, 20), line(100, 0), {1, 0x25, 2, 2, 0, 0, 0, 0}, end_rec()}, 2, 5, EK_SPLINE},
         {"start tack", {feed_rec(30, 20), {1, 0x24, 2, 2, 0, 0, 0, 0}, line(100, 0), end_rec()}, 5, 8, EK_LINE},
+        {"an end tack between the ends", {feed_rec(30, 20), line(50, 0), {1, 0x25, 2, 2, 0, 0, 0, 0}, line(50, 0),
+          end_rec()}, 2, 12, EK_LINE},
         {"a value between the ends", {feed_rec(30, 20), line(50, 0), {1, 0x2A, 5, 0, 0, 0, 0, 0}, line(50, 0),
           end_rec()}, 2, 8, EK_LINE},
         {"zigzag", {feed_rec(30, 20), point_rec(0xCA, 0, 0, 10, 60, 0), zigzag_params, end_rec()}, 2, 4, EK_LINE},
