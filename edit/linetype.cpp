@@ -88,6 +88,10 @@ int16_t ltype_merge_short_lines(int16_t max_length) {
     // keeps them here, so the merge does.
     edit_params_save();
     merge_runs(max_length);
+    // A run that nearly returns to its start is closed as every entry closes
+    // such chains, so the records regenerate to the stitches returned here.
+    uint16_t unterminated = 0;
+    api_close_chains(pw_i(PW_ELEMENT_COUNT), &unterminated);
     // No closing is re-made; the rebuild starts from word 0 = 0, so the
     // stitch backup is not used as its scratch.
     const int16_t status = edit_finish(0, 1);

@@ -61,6 +61,20 @@ TEST_F(Merge, JoinsOnlyShortLinesOfOneHead) {
     EXPECT_EQ(y, 4);
 }
 
+TEST_F(Merge, ARunThatNearlyClosesIsClosed) {
+    // Two lines ending 1 short of their start: as a spline the chain is
+    // closed, as every entry closes it, so the records regenerate to the
+    // stitches the merge returned.
+    load({feed_rec(30, 20), line(-56, 37), line(56, -38), end_rec()});
+    EXPECT_EQ(merge(77), 0);
+    EXPECT_EQ(records(3), (Records{feed_rec(30, 20), spline(-56, 37, 1), spline(56, -37, 0)}));
+    HostBuffers again = h;
+    pgx_stno2gno(again.stitches.data(), again.tags.data(), again.elements.data(), again.points.data(),
+                 again.params.data(), 0);
+    EXPECT_EQ(again.stitch_table(), h.stitch_table());
+    EXPECT_EQ(again.elements, h.elements);
+}
+
 TEST_F(Merge, ARunAboveTheLimitChangesNothing) {
     Records recs(301, line(5, 0));
     recs.push_back(end_rec());
