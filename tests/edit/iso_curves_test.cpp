@@ -40,7 +40,12 @@ const Records kZzPolyIn = {pt(kZzPoly, 1, 10, 100, 0), pt(kZzPoly, 1, 10, 0, 100
 const Records kEvenIn = {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), end_rec()};
 const Records kZzEvenIn = {pt(kZzEven, 1, 10, 50, 0), pt(kZzEven, 1, 10, 0, 50), pt(kZzEven, 0, 10, -100, 0), kZigzag,
                            kValue, end_rec()};
+const Records kEvenVertexIn = {pt(kEven, 1, 10, 50, 0), pt(kEven, 1, 10, 0, 50), pt(kEven, 0, 10, -100, 0), kValue,
+                               end_rec()};
 const Records kSplineIn = {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0), end_rec()};
+const Records kSplineCornerIn = {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 2, 10, 50, 50), pt(kSpline, 0, 10, 50, 0),
+                                 end_rec()};
+const Records kStraightSplineIn = {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 25, 0), end_rec()};
 
 class CurveEdit : public ::testing::Test {
 protected:
@@ -147,9 +152,7 @@ const EditCase edit_cases[] = {
     {"even-pitch polyline at its first stitch: nothing is cut", kEvenIn, 0,
      {kAdded, pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), end_rec()}},
     // At pitch 10 the fifth stitch ends on the vertex (50,0).
-    {"even-pitch polyline cut exactly at a vertex: the vertex ends the first piece",
-     {pt(kEven, 1, 10, 50, 0), pt(kEven, 1, 10, 0, 50), pt(kEven, 0, 10, -100, 0), kValue, end_rec()},
-     5,
+    {"even-pitch polyline cut exactly at a vertex: the vertex ends the first piece", kEvenVertexIn, 5,
      {pt(kEven, 0, 10, 50, 0), kValue, kAdded, pt(kEven, 1, 10, 0, 50), pt(kEven, 0, 10, -100, 0), end_rec()}},
     // Closed at pitch 10: (10,0) x4 (10,3) (0,10) (0,10) ... then the overlap
     // re-sews three (10,0).
@@ -196,13 +199,9 @@ const EditCase edit_cases[] = {
      4,
      {pt(kSpline, 1, 10, 25, 0), pt(kSpline, 1, 10, 5, 0), pt(kSpline, 0, 10, 10, 0), kAdded, pt(kSpline, 0, 10, 10, 0),
       end_rec()}},
-    {"spline start point just below half the pitch: a short move, given to the next point",
-     {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 25, 0), end_rec()},
-     4,
+    {"spline start point just below half the pitch: a short move, given to the next point", kStraightSplineIn, 4,
      {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 15, 0), kAdded, pt(kSpline, 0, 11, 10, 0), end_rec()}},
-    {"spline short start point that ends the first part: folded into the point before it",
-     {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 25, 0), end_rec()},
-     3,
+    {"spline short start point that ends the first part: folded into the point before it", kStraightSplineIn, 3,
      {pt(kSpline, 0, 11, 30, 0), kAdded, pt(kSpline, 1, 11, 10, 0), pt(kSpline, 0, 11, 10, 0), end_rec()}},
 };
 
@@ -232,6 +231,49 @@ TEST_F(CurveEdit, WholePitchPiecesKeepEveryStitch) {
     }
 }
 
+// The element after free stitches that leave only `spare` slots free.
+Records starved(const Records& element, int spare) {
+    Records out(LIM_ELEMENTS - 1 - spare - element.size(), free_pt(1, 0));
+    out.insert(out.end(), element.begin(), element.end());
+    return out;
+}
+
+// With too few free slots the edit fails wherever it runs out: in the cut or
+// in its own insertion after the cut.  Either way the host's records come
+// back as they were, also those whose marker or move the cut changed.
+TEST_F(CurveEdit, FullElementTableRollsBack) {
+    const struct {
+        const char* name;
+        const Records& in;
+        uint16_t cursor;
+    } cases[] = {
+        {"arc", kArcIn, 6},
+        {"zigzag arc, pair", kZzArcIn, 7},
+        {"zigzag polyline, pair after a vertex", kZzPolyIn, 11},
+        {"zigzag polyline, pair inside a segment", kZzPolyIn, 13},
+        {"even-pitch polyline at a vertex", kEvenVertexIn, 5},
+        {"zigzag even-pitch polyline, first pair", kZzEvenIn, 1},
+        {"spline, inner segment", kSplineIn, 8},
+        {"spline, merge at a segment start", kSplineIn, 12},
+        {"spline, short start point folded into the point before", kStraightSplineIn, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int spare = 0;
+        for (; spare < 16; ++spare) {
+            SCOPED_TRACE(spare);
+            const Records in = starved(c.in, spare);
+            const int16_t r = add(in, (uint16_t)(in.size() - c.in.size() + c.cursor));
+            if (r == 0) break;
+            EXPECT_EQ(r, 56);
+            HostBuffers input;
+            input.set_elements(in);
+            EXPECT_TRUE(rolled_back(input, h));
+        }
+        EXPECT_LT(spare, 16);
+    }
+}
+
 // Inside the transaction, before any rebuild: every stitch's tag already
 // names a record of the element a rebuild gives it, so a second cut finds
 // its element.  (Pieces fitted afresh may sew a different number of
@@ -258,6 +300,40 @@ TEST_F(CurveIsolation, TagsNameTheNewElements) {
         }
         TearDown();
     }
+}
+
+TEST_F(CurveIsolation, DeletedCornerHandsItsMarkToAPlainPoint) {
+    begin(kSplineCornerIn);
+    uint16_t pred = 0;
+    EXPECT_EQ(restitch_spline_point_delete(2, &pred), ST_FAIL);
+    EXPECT_EQ(list(), (Records{pt(kSpline, 2, 10, 50, 0), pt(kSpline, 0, 10, 50, 0), end_rec()}));
+    EXPECT_EQ(link_table[0], pred);
+    EXPECT_EQ(h.tag(5) & TAG_ELEMENT_MASK, pred);  // its stitches name the new slot
+    TearDown();
+
+    h = HostBuffers{};
+    begin(kSplineIn);  // a plain point goes without a hand-over
+    EXPECT_EQ(restitch_spline_point_delete(2, &pred), ST_OK);
+    EXPECT_EQ(list(), (Records{pt(kSpline, 1, 10, 50, 0), pt(kSpline, 0, 10, 50, 0), end_rec()}));
+}
+
+// A point whose predecessor is not on the way from its group's first point
+// has no position to fold into: -31, and nothing changes.
+TEST_F(CurveIsolation, ShiftWithoutAPositionIsRefused) {
+    const Records in = {pt(kSpline, 1, 10, 30, 0), pt(kSpline, 0, 10, 30, 0), pt(kSpline, 1, 10, 30, 0),
+                        pt(kSpline, 0, 10, 30, 0), end_rec()};
+    begin(in);
+    int16_t dx = 0, dy = 0;
+    EXPECT_EQ(restitch_sum_record_moves(3, 2, &dx, &dy), ST_FAIL);
+    EXPECT_EQ(restitch_sum_record_moves(1, 3, &dx, &dy), ST_OK);
+    EXPECT_EQ(dx, 90);
+    uint8_t raw[8];
+    rec_read(3, raw);
+    decoded_element point{};
+    rec_decode(raw, &point);
+    EXPECT_EQ(restitch_spline_shift(3, &point), ST_CORRUPT);
+    EXPECT_EQ(list(), in);
+    EXPECT_EQ(h.tag_table(), entered.tag_table());
 }
 
 }  // namespace
