@@ -142,6 +142,19 @@ TEST_F(Rebuild, EvenPolylineTakesTheStitchesOfArcs) {
 
 // ---- the export -------------------------------------------------------------------
 
+// Where the stitches end: the sum of every needle drop's move.
+std::pair<int, int> stitches_end(const HostBuffers& h) {
+    int x = 0, y = 0;
+    for (const auto& st : h.stitch_table()) {
+        const int c = st.code & SC_CODE_MASK;
+        if (c == SC_STITCH || c == SC_FEED || c == SC_FEED_END) {
+            x += st.dx;
+            y += st.dy;
+        }
+    }
+    return {x, y};
+}
+
 struct LineType : ::testing::Test {
     HostBuffers h;
     void load(const Records& recs, uint16_t from, uint16_t to, uint16_t target, uint16_t pitch = 20) {
@@ -161,18 +174,7 @@ struct LineType : ::testing::Test {
         for (int s = 1; s < h.word(PW_ELEMENT_COUNT); ++s) out.push_back(h.record(s));
         return out;
     }
-    // Where the stitches end: the sum of every needle drop's move.
-    std::pair<int, int> end_position() const {
-        int x = 0, y = 0;
-        for (const auto& st : h.stitch_table()) {
-            const int c = st.code & SC_CODE_MASK;
-            if (c == SC_STITCH || c == SC_FEED || c == SC_FEED_END) {
-                x += st.dx;
-                y += st.dy;
-            }
-        }
-        return {x, y};
-    }
+    std::pair<int, int> end_position() const { return stitches_end(h); }
 };
 
 // Stitches: 0 the feed, 1..10 the first line, 11..15 the second, 16 the
@@ -219,6 +221,104 @@ TEST_F(LineType, EachTargetOnLinesAndFeeds) {
         EXPECT_EQ(h.word(PW_RANGE_START), c.from) << c.name;
         EXPECT_EQ(h.word(PW_PITCH), 20) << c.name;
     }
+}
+
+// A feed, a polyline of three records and an end record: the polyline's
+// stitches are 1 .. word 0 - 2.
+TEST_F(LineType, EachTargetOnAPolyline) {
+    const Rec head = feed_rec(30, 20);
+    const Records recs = {head, typed(EK_POLYLINE, 40, 0, 1, 10), typed(EK_POLYLINE, 40, 30, 1, 10),
+                          typed(EK_POLYLINE, 0, 40, 0, 10), end_rec()};
+    struct Case {
+        uint16_t target;
+        Records expect;
+    } cases[] = {
+        {EK_LINE, {head, typed(EK_LINE, 80, 70, 0), end_rec()}},
+        {0, {head, feed_rec(40, 0), feed_rec(40, 30), feed_rec(0, 40), end_rec()}},
+        {EK_SPLINE, {head, typed(EK_SPLINE, 40, 0, 1), typed(EK_SPLINE, 40, 30, 1), typed(EK_SPLINE, 0, 40, 0), end_rec()}},
+        {EK_POLYLINE,
+         {head, typed(EK_POLYLINE, 40, 0, 1), typed(EK_POLYLINE, 40, 30, 1), typed(EK_POLYLINE, 0, 40, 0), end_rec()}},
+    };
+    for (const Case& c : cases) {
+        load(recs, 0, 0, c.target);
+        HostBuffers q = h;
+        pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
+        h.set_word(PW_RANGE_START, 1);
+        h.set_word(PW_RANGE_END, (uint16_t)(q.word(PW_STITCH_COUNT) - 2));
+        EXPECT_EQ(change(), 0) << c.target;
+        EXPECT_EQ(records(), c.expect) << c.target;
+    }
+}
+
+// Cutting into curves: whatever the cut makes of them, the section comes
+// out in the target type, the path ends where it ended, and the records
+// regenerate to the returned stitches.
+TEST_F(LineType, SectionsCutOutOfCurves) {
+    const Records polyline = {feed_rec(30, 20), typed(EK_POLYLINE, 40, 0, 1, 10), typed(EK_POLYLINE, 40, 30, 1, 10),
+                              typed(EK_POLYLINE, 0, 40, 0, 10), end_rec()};
+    const Records arc = {feed_rec(30, 20), point_rec(0xC0 | EK_ARC, 1, 0, 10, 60, 60),
+                         point_rec(0xC0 | EK_ARC, 0, 0, 10, 60, -60), line(50, 0), end_rec()};
+    const Records circle = {feed_rec(30, 20), point_rec(0xC0 | EK_CIRCLE, 1, 0, 10, -100, 100),
+                            point_rec(0xC0 | EK_CIRCLE, 0, 0, 10, -100, -100), line(50, 0), end_rec()};
+    struct Case {
+        const char* name;
+        const Records& recs;
+        uint16_t from, to, target;
+    } cases[] = {
+        {"polyline middle to lines", polyline, 3, 8, EK_LINE},
+        {"polyline middle to a spline", polyline, 3, 8, EK_SPLINE},
+        {"polyline middle to feeds", polyline, 6, 12, 0},
+        {"polyline middle to even pitch", polyline, 3, 8, EK_POLYLINE_EVEN},
+        {"arc middle to a polyline", arc, 4, 9, EK_POLYLINE},
+        {"arc to lines", arc, 2, 12, EK_LINE},
+        {"arc middle to even pitch", arc, 4, 9, EK_POLYLINE_EVEN},
+        {"arc and line to even pitch", arc, 1, 20, EK_POLYLINE_EVEN},
+        {"circle to even pitch", circle, 1, 40, EK_POLYLINE_EVEN},
+        {"circle middle to even pitch", circle, 5, 20, EK_POLYLINE_EVEN},
+    };
+    for (const Case& c : cases) {
+        load(c.recs, c.from, c.to, c.target);
+        HostBuffers q = h;
+        pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
+        const int16_t n = (int16_t)q.word(PW_STITCH_COUNT);
+        if (c.to >= n) h.set_word(PW_RANGE_END, (uint16_t)(n - 1));
+        ASSERT_EQ(change(), 0) << c.name;
+        EXPECT_EQ(end_position(), stitches_end(q)) << c.name;
+        HostBuffers again = h;
+        pgx_stno2gno(again.stitches.data(), again.tags.data(), again.elements.data(), again.points.data(),
+                     again.params.data(), 0);
+        EXPECT_EQ(again.stitch_table(), h.stitch_table()) << c.name;
+        bool target_seen = false;
+        for (const Rec& r : records())
+            if ((r[0] & 0xC0) != 0 && (c.target == 0 ? r[0] == 0x88 : (r[0] & EK_KIND_MASK) == c.target)) target_seen = true;
+        EXPECT_TRUE(target_seen) << c.name;
+    }
+}
+
+// The whole arc to even pitch: its stitches become the polyline's points.
+TEST_F(LineType, AnArcBecomesTheSequenceOfItsStitches) {
+    const Records arc = {feed_rec(30, 20), point_rec(0xC0 | EK_ARC, 1, 0, 10, 60, 60),
+                         point_rec(0xC0 | EK_ARC, 0, 0, 10, 60, -60), line(50, 0), end_rec()};
+    load(arc, 1, 0, EK_POLYLINE_EVEN);
+    HostBuffers q = h;
+    pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
+    Records expect = {feed_rec(30, 20)};
+    int line_start = 0;
+    for (int i = 1; i < q.word(PW_STITCH_COUNT); ++i) {
+        if (pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(),
+                         (uint16_t)i) != 2) {
+            line_start = i;
+            break;
+        }
+        expect.push_back(typed(EK_POLYLINE_EVEN, q.stitch(i).dx, q.stitch(i).dy, 1));
+    }
+    ASSERT_GT(expect.size(), 3u);
+    expect.back()[1] = 0;
+    expect.push_back(line(50, 0));
+    expect.push_back(end_rec());
+    h.set_word(PW_RANGE_END, (uint16_t)line_start);  // the cut before the line's first stitch
+    EXPECT_EQ(change(), 0);
+    EXPECT_EQ(records(), expect);
 }
 
 TEST_F(LineType, DropsParameterRecordsOfPlainElements) {

@@ -239,6 +239,19 @@ static Outcome linetypechng(const Api& api, HostBuffers& h, uint16_t from, uint1
             {}};
 }
 
+// The line-type change to even pitch of an arc and the line after it.
+static Outcome linetypechng_arc(const Api& api, HostBuffers& h, uint16_t from, uint16_t to) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xD0, 1, 0, 10, 60, 60), point_rec(0xD0, 0, 0, 10, 60, -60),
+                    point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()});
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    h.set_word(PW_NEW_KIND, 28);
+    h.set_word(PW_PITCH, 15);
+    return {api.pgx_linetypechng(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data()),
+            {}};
+}
+
 // Short lines of one head and of another, an arc, a free stitch, feeds;
 // `runs` further short lines after them.
 static Outcome gdate_merge(const Api& api, HostBuffers& h, int runs, int16_t max_length) {
@@ -334,6 +347,10 @@ static const Case cases[] = {
     {"pgx_linetypechng polyline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 2, 19, 24); }},
     {"pgx_linetypechng even polyline",
      [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 28); }},
+    {"pgx_linetypechng arc to even pitch",
+     [](const Api& api, HostBuffers& h) { return linetypechng_arc(api, h, 1, 17); }},
+    {"pgx_linetypechng arc middle to even pitch",
+     [](const Api& api, HostBuffers& h) { return linetypechng_arc(api, h, 4, 9); }},
     {"pgx_linetypechng range order", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 9, 4, 8); }},
     {"pgx_gdate_merge runs of one head",
      [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 0, 20); }},
