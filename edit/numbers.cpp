@@ -16,6 +16,7 @@
 #include "frame/frame.h"
 #include "frame/host.h"
 #include "frame/status.h"
+#include "generate/regen.h"
 #include "pattern/backup.h"
 #include "pattern/link.h"
 #include "pattern/nav.h"
@@ -116,6 +117,8 @@ int16_t VRN_CALL pgx_sttend_bun(void* stitches, void* tags, void* elements, void
     // The isolation puts the words and pitch_in back from this save.
     edit_params_save();
     backup_stitches_save();
+    backup_links_save();
+    const int16_t saved_tail = elem_tail_refresh(), saved_cursor = elem_cursor_get();
     saved_end_x = end_x;
     saved_end_y = end_y;
     uint16_t slot_a = 0, slot_b = 0;
@@ -128,7 +131,17 @@ int16_t VRN_CALL pgx_sttend_bun(void* stitches, void* tags, void* elements, void
         else status = s;
     }
     if (status == 0) status = cut_ordinals(slot_a, slot_b, to != from, first, last);
+    // No transaction rebuilds the cut list before the exit writes it back,
+    // so it is rebuilt here: a list that no longer regenerates is refused
+    // while the host's records are still as they came.
+    if (status == 0) {
+        status = gen_rebuild_stitches();
+        edit_params_restore();
+    }
     if (status != 0) {
+        backup_links_restore();
+        elem_tail_set(saved_tail);
+        elem_cursor_set(saved_cursor);
         backup_stitches_restore();
         end_x = saved_end_x;
         end_y = saved_end_y;

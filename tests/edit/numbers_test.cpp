@@ -227,6 +227,15 @@ TEST_F(Cut, ChecksAndAFailedCut) {
     EXPECT_EQ(cut(4, 7, nullptr, &last), API_FAILED);
     EXPECT_EQ(first, 0xAAAA);
 
+    // A closed even-pitch polyline with an end tack and an overlap: cut in
+    // the middle, it no longer regenerates (the overlap is on an open
+    // piece), so the cut is refused before anything is written back.
+    load({feed_rec(30, 20), point_rec(0xDC, 1, 0, 10, 100, 0), point_rec(0xDC, 1, 0, 10, 0, 100),
+          point_rec(0xDC, 0, 0, 10, -100, -100), {1, 0x25, 6, 6, 0, 0, 0, 0}, {1, 0x26, 2, 4, 0, 0, 0, 0}, end_rec()});
+    const HostBuffers overlapped = h;
+    EXPECT_EQ(cut(10, 14, &first, &last), API_OVERLAP_OPEN);
+    EXPECT_TRUE(rolled_back(overlapped, h));
+
     // Every slot in use: the cut finds no free slot.
     Records full(4998, line(20, 0));
     full.push_back(end_rec());
