@@ -8,8 +8,11 @@
 //
 // Invariant: the host's point list and its words 5..21 and 24..31 are inputs.
 // The entry's rebuild uses them as scratch, so the entry puts them back on
-// every path that ran the rebuild, failed or not.  A list that cannot be
-// walked to its end within element_capacity steps is never written back.
+// every path that ran the rebuild, failed or not; the exit likewise hands
+// back the point list and words 5 and 13 as the operation left them.  A list
+// that cannot be walked to its end within element_capacity steps is never
+// written back, and the exit refuses a full stitch table or element table
+// before it writes anything.
 #include "frame/frame.h"
 
 #include <cstring>
@@ -353,6 +356,10 @@ static int16_t leave_with(int16_t status);
 int16_t api_leave(int16_t status) {
     walk_inputs kept;
     keep_walk_inputs(&kept);
+    // The exit's rebuilds start as the entry's did, so the stitches it hands
+    // back are the ones the host's records give on the next call: the walk
+    // carries a zigzag pitch from one element to the next.
+    pitch_in = pw_i(PW_PITCH);
     return put_back_walk_inputs(kept, leave_with(status));
 }
 
