@@ -432,7 +432,7 @@ int16_t VRN_CALL pdmdzdata(void* stitches, void* tags, void* elements, void* poi
     int16_t r = enter(stitches, tags, elements, points, params);
     if (r != 0) return r;
     cursor_from_range_start();
-    r = pw_i(PW_RANGE_START) >= pw_i(PW_STITCH_COUNT) ? API_CURSOR_RANGE : check_cursor_sewing();
+    r = pw(PW_RANGE_START) >= pw(PW_STITCH_COUNT) ? API_CURSOR_RANGE : check_cursor_sewing();
     // The record keeps one signed byte, and the pay-back must use the same value.
     if (r == 0 && (pw_i(PW_VALUE) < -126 || pw_i(PW_VALUE) > 126)) r = API_VALUE_RANGE;
     if (r != 0) return refuse(r);

@@ -60,6 +60,12 @@ int16_t iso_for_split(uint16_t i);
 // 0 or the failing status: isolates b, then a, then b again.
 int16_t edit_split_pair(uint16_t a, uint16_t b, uint16_t* slot_a, uint16_t* slot_b);
 
+// Steps the isolation takes for an owner o: the handler of o's kind from the
+// table runs, and its outcome becomes a slot -- the last record before the
+// cut (0, -81), o's predecessor (-80), the predecessor of the stitch's new
+// owner (-85, -86) -- or the failure it returned; -32 when no row fits.
+int16_t iso_dispatch(const iso_handler_row* table, uint16_t owner, int16_t stitch);
+
 // ---- handlers -------------------------------------------------------------------------
 
 int16_t iso_kind_free(uint16_t zigzag, uint16_t slot, int16_t stitch, uint16_t* out);  // always -80

@@ -1,15 +1,12 @@
-// stitch_edit.cpp -- the one-stitch edits (being built).
-#include "edit/stitch_edit.h"
-
-int16_t exec_stitch_add() { return ST_FAIL; }
-int16_t core_stitch_add() { return ST_FAIL; }
-
-// ---- the other one-stitch edits ---------------------------------------------------
+// stitch_edit.cpp -- the one-stitch edits at the cursor stitch (word 14).
 //
-// Each core is one transaction: every path after core_open passes through
-// core_close, so a failure anywhere leaves the list as it came in.  Walks
-// along the list stop at its end and after the table's capacity; a deletion
-// walk that does not meet its last record fails rather than run on.
+// Each export runs the frame's entry, makes its checks (a failed check's API
+// code is the result, before anything changed), and hands over to an
+// executor of shape (a), whose core isolates the stitch inside its own
+// transaction and changes the records.  Invariant: a failure anywhere after
+// the checks leaves the host's records, stitch table, tags and words 0 and 1
+// as the entry left them.
+#include "edit/stitch_edit.h"
 
 #include "edit/codes.h"
 #include "edit/isolate.h"
@@ -27,25 +24,86 @@ int16_t core_stitch_add() { return ST_FAIL; }
 #include "pattern/stitch.h"
 #include "pattern/tags.h"
 
-static bool is_feed_code(uint8_t code) {
-    const int c = code & SC_CODE_MASK;
-    return c == SC_FEED || c == SC_FEED_END;
-}
-
-// A feed after a feed model, else a free stitch with the model's speed bits.
-static int16_t record_like(uint8_t model, int16_t dx, int16_t dy, uint8_t rec[8]) {
+// A new stitch modelled on a stitch code: a feed for the feeds 3 and 27,
+// else a free stitch with the model's speed bits.  0 or -55.
+static int16_t new_stitch_record(uint8_t model, int16_t dx, int16_t dy, uint8_t rec[8]) {
     decoded_element d{};
-    if (is_feed_code(model)) {
-        d.kind = 3;
+    const int c = model & SC_CODE_MASK;
+    if (c == SC_FEED || c == SC_FEED_END) {
+        d.kind = SC_FEED;
     } else {
         d.kind = 1;
         d.type = EK_FREE_STITCH;
-        d.code_flags = (int16_t)(model & SC_SPEED_MASK);
+        d.code_flags = model & SC_SPEED_MASK;
     }
     d.dx = dx;
     d.dy = dy;
     return rec_encode(&d, rec);
 }
+
+int16_t core_stitch_add() {
+    uint16_t closed = 0;
+    core_open(&closed);
+    int16_t status = ST_OK;
+    const int16_t s = iso_for_edit(pw(PW_RANGE_START));
+    if (s < 0) status = s;
+    uint8_t code = 0;
+    uint16_t a = 0, b = 0;
+    if (status == ST_OK) status = stitch_read(pw_i(PW_RANGE_START), &code, &a, &b);
+    uint8_t rec[8] = {};
+    if (status == ST_OK) status = new_stitch_record(code, pt_x(1), pt_y(1), rec);
+    if (status == ST_OK) {
+        const int16_t fresh = link_insert_after(rec, (uint16_t)s);
+        status = fresh < 0 ? fresh : ST_OK;
+    }
+    return core_close(status, closed, true);
+}
+
+int16_t exec_stitch_add() {
+    exec_a_enter(false);
+    int16_t status = core_stitch_add();
+    if (status != 0) {
+        move_dx = pt_x(1);
+        move_dy = pt_y(1);
+        return exec_a_restore(status);
+    }
+    status = port_after_edit_move(pt_x(1), pt_y(1), 0, 1, 0);
+    geo_points_add(0, 0);
+    exec_a_done();
+    return status;
+}
+
+static int16_t enter(void* stitches, void* tags, void* elements, void* points, void* params) {
+    return api_enter((uint8_t*)stitches, (uint8_t*)tags, (uint8_t*)elements, (uint8_t*)points, (uint8_t*)params);
+}
+
+extern "C" int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements, void* points, void* params) {
+    int16_t r = enter(stitches, tags, elements, points, params);
+    if (r != 0) return r;
+    pw_set(PW_CURSOR, pw(PW_RANGE_START));
+    // Compared unsigned: a cursor of 0x8000 or more lies beyond the data too,
+    // and must not reach a stitch read as a negative index.
+    if (pw(PW_RANGE_START) >= pw(PW_STITCH_COUNT)) return API_CURSOR_RANGE;
+    r = check_cursor_needle_drop();
+    if (r != 0) return r;
+    uint8_t code = 0;
+    uint16_t a = 0, b = 0;
+    r = stitch_read(pw_i(PW_RANGE_START), &code, &a, &b);
+    if (r != 0) return r;
+    pw_set(PW_POINT_COUNT, 1);
+    move_dx = pt_x(1);
+    move_dy = pt_y(1);
+    r = check_move_length_append((int8_t)(code & SC_CODE_MASK));
+    if (r != 0) return r;
+    return api_leave(exec_stitch_add());
+}
+
+// ---- the other one-stitch edits ---------------------------------------------------
+//
+// Each core is one transaction: every path after core_open passes through
+// core_close, so a failure anywhere leaves the list as it came in.  Walks
+// along the list stop at its end and after the table's capacity; a deletion
+// walk that does not meet its last record fails rather than run on.
 
 // A slot from an insertion is success.
 static int16_t inserted(int16_t result) { return result < 0 ? result : 0; }
@@ -71,7 +129,7 @@ int16_t core_stitch_add_same() {
     int16_t dx = 0, dy = 0;
     uint8_t copy[8];
     status = read_move(pw_i(PW_RANGE_START), &code, &dx, &dy);
-    if (status == 0) status = record_like(code, dx, dy, copy);
+    if (status == 0) status = new_stitch_record(code, dx, dy, copy);
     if (status == 0 && pending_value == 0) status = inserted(link_insert_after(copy, s));
     if (status == 0 && pending_value != 0) {
         // The copy becomes the element's first stitch and takes its value
@@ -130,10 +188,10 @@ static int16_t delete_after(int16_t a, int16_t b, uint16_t* after) {
 int16_t core_stitches_delete() {
     const int16_t first = pw_i(PW_RANGE_START);
     const int16_t past = (int16_t)(first + pw_i(PW_STITCH_N));
-    uint16_t paid = 0;
-    stitch_sum_values((uint16_t)first, (int16_t)(past - 1), &paid);
     uint16_t closed = 0;
     core_open(&closed);
+    uint16_t paid = 0;  // the values of the sewing stitches that go
+    stitch_sum_values((uint16_t)first, (int16_t)(past - 1), &paid);
     uint16_t after = 0;
     int16_t a = iso_for_edit((uint16_t)first), b = 0;
     if (a >= 0) b = iso_for_edit((uint16_t)past);
@@ -233,7 +291,7 @@ int16_t edit_point_move(uint16_t i, int16_t vx, int16_t vy) {
     const bool has_run = tag_find_run((uint16_t)si, &f, &l) == ST_OK;
     if (edit_delete_range(x, si) != 0) return ST_NOT_FOUND;
     uint8_t rec[8];
-    status = record_like(code, (int16_t)(a + vx), (int16_t)(b + vy), rec);
+    status = new_stitch_record(code, (int16_t)(a + vx), (int16_t)(b + vy), rec);
     if (status != ST_OK) return status;
     const int16_t fresh = link_insert_after(rec, (uint16_t)sp);
     if (fresh < 0) return fresh;
@@ -313,7 +371,7 @@ int16_t core_sew_start_change() {
         status = 0;
         if (dx != 0 || dy != 0) {
             const int16_t front = link_find_prev((int16_t)group, 0);
-            status = front < 0 ? ST_CORRUPT : record_like(SC_FEED, dx, dy, rec);
+            status = front < 0 ? ST_CORRUPT : new_stitch_record(SC_FEED, dx, dy, rec);
             if (status == 0) status = inserted(link_insert_after(rec, (uint16_t)front));
         }
     }
@@ -341,17 +399,13 @@ int16_t exec_sew_start_change() {
 
 // ---- exports ---------------------------------------------------------------------------
 
-static int16_t enter_frame(void* stitches, void* tags, void* elements, void* points, void* params) {
-    return api_enter((uint8_t*)stitches, (uint8_t*)tags, (uint8_t*)elements, (uint8_t*)points, (uint8_t*)params);
-}
-
 // A refused check: its API code, or a stitch-read status mapped by the exit.
 static int16_t refused(int16_t r) { return r < 0 ? api_leave(r) : r; }
 
 // Word 4 := word 14; 127 beyond the data, 125 off a needle drop.
 static int16_t check_drop_at_cursor() {
     pw_set(PW_CURSOR, pw(PW_RANGE_START));
-    if (pw_i(PW_RANGE_START) >= pw_i(PW_STITCH_COUNT)) return API_CURSOR_RANGE;
+    if (pw(PW_RANGE_START) >= pw(PW_STITCH_COUNT)) return API_CURSOR_RANGE;  // unsigned: no negative index
     return check_cursor_needle_drop();
 }
 
@@ -382,7 +436,7 @@ static int16_t check_point_move() {
 extern "C" {
 
 int16_t VRN_CALL pdmsamadd(void* stitches, void* tags, void* elements, void* points, void* params) {
-    int16_t r = enter_frame(stitches, tags, elements, points, params);
+    int16_t r = enter(stitches, tags, elements, points, params);
     if (r != 0) return r;
     r = check_drop_at_cursor();
     if (r != 0) return refused(r);
@@ -390,17 +444,17 @@ int16_t VRN_CALL pdmsamadd(void* stitches, void* tags, void* elements, void* poi
 }
 
 int16_t VRN_CALL pdm1stdel(void* stitches, void* tags, void* elements, void* points, void* params) {
-    int16_t r = enter_frame(stitches, tags, elements, points, params);
+    int16_t r = enter(stitches, tags, elements, points, params);
     if (r != 0) return r;
     pw_set(PW_CURSOR, pw(PW_RANGE_START));
-    if (pw_i(PW_RANGE_START) >= pw_i(PW_STITCH_COUNT)) return API_CURSOR_RANGE;
+    if (pw(PW_RANGE_START) >= pw(PW_STITCH_COUNT)) return API_CURSOR_RANGE;
     if (pw_i(PW_STITCH_N) > (int16_t)(pw_i(PW_STITCH_COUNT) - pw_i(PW_RANGE_START))) return API_ABOVE_RANGE;
     if (pw_i(PW_STITCH_N) < 1) return API_BELOW_RANGE;
     return api_leave(exec_stitches_delete());
 }
 
 int16_t VRN_CALL pdmsitdel(void* stitches, void* tags, void* elements, void* points, void* params) {
-    int16_t r = enter_frame(stitches, tags, elements, points, params);
+    int16_t r = enter(stitches, tags, elements, points, params);
     if (r != 0) return r;
     r = check_drop_at_cursor();
     if (r != 0) return refused(r);
@@ -408,7 +462,7 @@ int16_t VRN_CALL pdmsitdel(void* stitches, void* tags, void* elements, void* poi
 }
 
 int16_t VRN_CALL pdm1stmov(void* stitches, void* tags, void* elements, void* points, void* params) {
-    int16_t r = enter_frame(stitches, tags, elements, points, params);
+    int16_t r = enter(stitches, tags, elements, points, params);
     if (r != 0) return r;
     r = check_point_move();
     if (r != 0) return refused(r);
@@ -417,7 +471,7 @@ int16_t VRN_CALL pdm1stmov(void* stitches, void* tags, void* elements, void* poi
 }
 
 int16_t VRN_CALL pdm1stkot(void* stitches, void* tags, void* elements, void* points, void* params) {
-    int16_t r = enter_frame(stitches, tags, elements, points, params);
+    int16_t r = enter(stitches, tags, elements, points, params);
     if (r != 0) return r;
     r = check_point_move();
     if (r == 0) {
@@ -430,7 +484,7 @@ int16_t VRN_CALL pdm1stkot(void* stitches, void* tags, void* elements, void* poi
 }
 
 int16_t VRN_CALL pdmnuistt(void* stitches, void* tags, void* elements, void* points, void* params) {
-    int16_t r = enter_frame(stitches, tags, elements, points, params);
+    int16_t r = enter(stitches, tags, elements, points, params);
     if (r != 0) return r;
     r = stitch_goto_sewing_start();
     if (r != 0) return r;

@@ -308,6 +308,11 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* Stitch editing at the cursor stitch (word 14).  pdm1stadd: a new stitch
+ * with the vector of point-list entry 1 stands in front of the cursor stitch;
+ * everything after it moves by that vector.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements, void* points, void* params);
+
 /* One-stitch edits at the cursor stitch (word 14): sew it twice, delete
  * word 6 stitches or the whole rest, move the needle point before it with or
  * without the rest, move the sewing start by point-list entry 1.  0 or an

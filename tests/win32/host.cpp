@@ -43,6 +43,7 @@
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
     X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(pdm1stadd, "_pdm1stadd@20")   \
     X(pdmsamadd, "_pdmsamadd@20")   \
     X(pdm1stdel, "_pdm1stdel@20")   \
     X(pdmsitdel, "_pdmsitdel@20")   \
@@ -164,6 +165,26 @@ static Outcome gno2stno(const Api& api, HostBuffers& h, uint16_t element) {
     return {r, {first, last}};
 }
 
+// pdm1stadd on a small pattern: cursor stitch and the vector of entry 1.
+static Outcome stitch_add(const Api& api, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records,
+                          uint16_t cursor, int16_t dx, int16_t dy) {
+    int slot = 1;
+    for (const auto& r : records) h.set_record(slot++, r);
+    h.set_word(PW_RANGE_START, cursor);
+    h.set_word(PW_POINT_COUNT, 2);
+    h.set_word(PW_ZIGZAG_KIND, 3);
+    h.points[4] = (uint8_t)dx;
+    h.points[5] = (uint8_t)((uint16_t)dx >> 8);
+    h.points[6] = (uint8_t)dy;
+    h.points[7] = (uint8_t)((uint16_t)dy >> 8);
+    return {api.pdm1stadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+            {}};
+}
+
+static const std::vector<uint8_t> tack_start_2 = {1, 0x24, 2, 3, 0, 0, 0, 0};
+static const std::vector<uint8_t> zigzag_params = {1, 0x20, 0, 0, 0, 0, 4, 10};
+static const std::vector<uint8_t> value_5 = {1, 0x2A, 5, 0, 0, 0, 0, 0};
+
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
     {"nVexa2 at load", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
@@ -209,6 +230,34 @@ static const Case cases[] = {
     {"pgx_gno2stno end record", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 5); }},
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
+
+    {"pdm1stadd line cut",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 3, 0, 7);
+     }},
+    {"pdm1stadd zigzag pair with value",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xCA, 0, 0, 10, 60, 0), zigzag_params, value_5, end_rec()}, 3, 4, 7);
+     }},
+    {"pdm1stadd odd start tack after a line",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xC8, 0, 0, 10, 20, 0), tack_start_2, point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()},
+                           5, 0, 7);
+     }},
+    {"pdm1stadd feed cursor in a closed pattern",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 50, 0), func_rec(2), feed_rec(-50, 0), end_rec()}, 6,
+                           150, 0);
+     }},
+    {"pdm1stadd too long for the encoder",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 3, 200, 1);
+     }},
+    {"pdm1stadd cursor beyond the data",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 10, 0, 7);
+     }},
 
     {"pdmsamadd line stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 3}}); }},
     {"pdmsamadd valued first stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 1}}); }},
