@@ -36,8 +36,9 @@ int16_t expand_start_tack_shift(uint16_t stitch, int16_t* dx, int16_t* dy) {
     const int16_t strokes = odd_strokes(element_state.start_mode);
     if (strokes == 0) return 0;
 
+    // A stitch outside the table has no run either.
     const int16_t element = tag_element((int16_t)stitch);
-    if (element < 0) return element;
+    if (element < 0) return 0;
     uint16_t run_first = 0, run_last = 0;
     if (tag_find_run((uint16_t)element, &run_first, &run_last) != ST_OK) return 0;
 
