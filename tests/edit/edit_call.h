@@ -37,6 +37,13 @@ struct EditCall {
         for (const auto& [w, v] : words) h.set_word(w, v);
         return fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
     }
+    // As run, keeping the buffers as they went in (for the rollback check).
+    HostBuffers input;
+    int16_t call(EditExport fn, std::initializer_list<std::pair<int, uint16_t>> words) {
+        for (const auto& [w, v] : words) h.set_word(w, v);
+        input = h;
+        return run(fn);
+    }
     // Slots 1 .. word 1 - 1, the records the host holds after the call.
     Records records() const {
         Records out;
