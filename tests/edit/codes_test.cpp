@@ -36,10 +36,10 @@ protected:
 const std::vector<uint8_t> line = point_rec(0xC8, 0, 0, 10, 50, 0);
 
 TEST_F(PayBack, PaysIntoTheFirstValueRecordHoweverFar) {
-    lay({line, value_rec(10), line, feed_rec(5, 5), func_rec(5), line, value_rec(100), line, value_rec(7), end_rec()});
+    lay({line, star(10), line, feed_rec(5, 5), func_rec(5), line, star(100), line, star(7), end_rec()});
     EXPECT_EQ(dz_adjust_next(2, -30), 0);
-    EXPECT_EQ(walk(), (Records{line, value_rec(10), line, feed_rec(5, 5), func_rec(5), line, value_rec(70), line,
-                               value_rec(7), end_rec()}));
+    EXPECT_EQ(walk(), (Records{line, star(10), line, feed_rec(5, 5), func_rec(5), line, star(70), line,
+                               star(7), end_rec()}));
     EXPECT_EQ(link_table[7], LINK_UNLINKED);  // the old record is only unlinked: a rollback restores it
 }
 
@@ -50,22 +50,22 @@ TEST_F(PayBack, OutcomesThatChangeNothing) {
         int16_t result;
     };
     for (const Case& c : {Case{100, 27, 1}, Case{100, 26, 0}, Case{-100, -27, 2}, Case{-100, -26, 0}}) {
-        lay({line, value_rec(c.next), end_rec()});
+        lay({line, star(c.next), end_rec()});
         EXPECT_EQ(dz_adjust_next(1, c.delta), c.result) << (int)c.next << " + " << c.delta;
         if (c.result != 0) {
-            EXPECT_EQ(walk(), (Records{line, value_rec(c.next), end_rec()}));
+            EXPECT_EQ(walk(), (Records{line, star(c.next), end_rec()}));
         }
     }
-    lay({line, value_rec(5), line, end_rec()});
+    lay({line, star(5), line, end_rec()});
     EXPECT_EQ(dz_adjust_next(2, 40), 3);  // nothing behind slot 2
-    EXPECT_EQ(walk(), (Records{line, value_rec(5), line, end_rec()}));
+    EXPECT_EQ(walk(), (Records{line, star(5), line, end_rec()}));
 }
 
 TEST_F(PayBack, FullTableGivesTheInsertionsStatus) {
-    lay({line, value_rec(5), end_rec()});
+    lay({line, star(5), end_rec()});
     for (int s = 4; s < LIM_ELEMENTS; ++s) link_table[s] = LINK_UNLINKED;
     EXPECT_EQ(dz_adjust_next(1, 3), ST_ELEMENTS_FULL);
-    EXPECT_EQ(walk(), (Records{line, value_rec(5), end_rec()}));
+    EXPECT_EQ(walk(), (Records{line, star(5), end_rec()}));
 }
 
 TEST_F(PayBack, BrokenListIsAFailureNotAMissingRecord) {
@@ -93,8 +93,8 @@ using Stitch = HostBuffers::Stitch;
 
 // As in the one-stitch tests: 0 feed; 1..5 line (1 carries 5); 6, 7 free
 // stitches; 8..11 line (8 carries -9); 12 code 5; 13 end.
-const Records valued = {feed_rec(30, -20), line_rec(50, 0),     value_rec(5), free_rec(7, 7, 0x20),
-                        free_rec(-4, 9),   line_rec(0, 48, 12), value_rec(-9), func_rec(5),
+const Records valued = {feed_rec(30, -20), sewn_line(50, 0),     star(5), free_stitch(7, 7, 0x20),
+                        free_stitch(-4, 9),   sewn_line(0, 48, 12), star(-9), func_rec(5),
                         end_rec()};
 
 class Codes : public ::testing::Test, protected EditCall {};
@@ -105,9 +105,9 @@ class Codes : public ::testing::Test, protected EditCall {};
 TEST_F(Codes, SpeedRangeChangesSewnPointRecordsOnly) {
     load(valued);
     EXPECT_EQ(call(pdmnstspd, {{14, 2}, {6, 8}, {8, 0x40}}), 0);
-    EXPECT_EQ(records(), (Records{feed_rec(30, -20), line_rec(10, 0), value_rec(5), point_rec(0xC8, 0, 0x40, 10, 40, 0),
-                                  free_rec(7, 7, 0x40), free_rec(-4, 9, 0x40), point_rec(0xC8, 0, 0x40, 12, 0, 24),
-                                  value_rec(-9), line_rec(0, 24, 12), func_rec(5), end_rec()}));
+    EXPECT_EQ(records(), (Records{feed_rec(30, -20), sewn_line(10, 0), star(5), point_rec(0xC8, 0, 0x40, 10, 40, 0),
+                                  free_stitch(7, 7, 0x40), free_stitch(-4, 9, 0x40), point_rec(0xC8, 0, 0x40, 12, 0, 24),
+                                  star(-9), sewn_line(0, 24, 12), func_rec(5), end_rec()}));
     EXPECT_EQ(h.stitch(1), (Stitch{1, 5, 10, 0}));
     EXPECT_EQ(h.stitch(8), (Stitch{0x41, (uint8_t)-9, 0, 12}));
     EXPECT_EQ(h.word(PW_STITCH_N), 8);
@@ -116,8 +116,8 @@ TEST_F(Codes, SpeedRangeChangesSewnPointRecordsOnly) {
 TEST_F(Codes, SpeedToTheEndFromTheRangeExport) {
     load(valued);
     EXPECT_EQ(call(pdmnstspd, {{14, 8}, {6, 6}, {8, 0x20}}), 0);  // 6 = word 0 - word 14
-    EXPECT_EQ(records(), (Records{feed_rec(30, -20), line_rec(50, 0), value_rec(5), free_rec(7, 7, 0x20),
-                                  free_rec(-4, 9), point_rec(0xC8, 0, 0x20, 12, 0, 48), value_rec(-9), func_rec(5),
+    EXPECT_EQ(records(), (Records{feed_rec(30, -20), sewn_line(50, 0), star(5), free_stitch(7, 7, 0x20),
+                                  free_stitch(-4, 9), point_rec(0xC8, 0, 0x20, 12, 0, 48), star(-9), func_rec(5),
                                   end_rec()}));
 }
 
@@ -142,9 +142,9 @@ TEST_F(Codes, RangeAcrossTwoValuedLinesKeepsBothValues) {
 // The range is cut out and re-pitched; the next needle drop takes up the
 // difference, so every point after the range stays where it was.
 TEST_F(Codes, LengthRangeKeepsTheRestInPlace) {
-    load({line_rec(50, 0), free_rec(5, 5), end_rec()});
+    load({sewn_line(50, 0), free_stitch(5, 5), end_rec()});
     EXPECT_EQ(call(pdmnstlen, {{14, 1}, {6, 3}, {7, 8}}), 0);
-    EXPECT_EQ(records(), (Records{line_rec(10, 0), line_rec(30, 0, 8), line_rec(10, 0), free_rec(5, 5), end_rec()}));
+    EXPECT_EQ(records(), (Records{sewn_line(10, 0), sewn_line(30, 0, 8), sewn_line(10, 0), free_stitch(5, 5), end_rec()}));
     const auto table = stitches();
     ASSERT_EQ(table.size(), 8u);  // 10 | 7 8 7 8 | 10 | free | end
     int x = 0;
@@ -155,8 +155,8 @@ TEST_F(Codes, LengthRangeKeepsTheRestInPlace) {
 TEST_F(Codes, LengthToTheEndLeavesWord6) {
     load(valued);
     EXPECT_EQ(call(pdmalllen, {{14, 3}, {7, 6}}), 0);
-    EXPECT_EQ(records(), (Records{feed_rec(30, -20), line_rec(20, 0), value_rec(5), line_rec(30, 0, 6),
-                                  free_rec(7, 7, 0x20), free_rec(-4, 9), line_rec(0, 48, 6), value_rec(-9), func_rec(5),
+    EXPECT_EQ(records(), (Records{feed_rec(30, -20), sewn_line(20, 0), star(5), sewn_line(30, 0, 6),
+                                  free_stitch(7, 7, 0x20), free_stitch(-4, 9), sewn_line(0, 48, 6), star(-9), func_rec(5),
                                   end_rec()}));
     EXPECT_EQ(h.word(PW_STITCH_N), 11);
 }
@@ -164,9 +164,9 @@ TEST_F(Codes, LengthToTheEndLeavesWord6) {
 TEST_F(Codes, CodeInsertion) {
     load(valued);
     EXPECT_EQ(call(pdmcdeadd, {{14, 3}, {9, 25}, {10, 0x0103}, {11, 0x0204}}), 0);
-    EXPECT_EQ(records(), (Records{feed_rec(30, -20), line_rec(20, 0), value_rec(5), {1, 25, 3, 0, 4, 0, 0, 0},
-                                  line_rec(30, 0), free_rec(7, 7, 0x20), free_rec(-4, 9), line_rec(0, 48, 12),
-                                  value_rec(-9), func_rec(5), end_rec()}));
+    EXPECT_EQ(records(), (Records{feed_rec(30, -20), sewn_line(20, 0), star(5), {1, 25, 3, 0, 4, 0, 0, 0},
+                                  sewn_line(30, 0), free_stitch(7, 7, 0x20), free_stitch(-4, 9), sewn_line(0, 48, 12),
+                                  star(-9), func_rec(5), end_rec()}));
     EXPECT_EQ(h.stitch(3), (Stitch{25, 3, 4, 0}));
 }
 
@@ -174,9 +174,9 @@ TEST_F(Codes, CodeInsertionWithoutItsChecks) {
     // A 6 where no needle drop precedes the cursor, a 2 at cursor 0.
     for (uint16_t code : {6, 2}) {
         EditCall c;
-        c.load({line_rec(20, 0), end_rec()});
+        c.load({sewn_line(20, 0), end_rec()});
         EXPECT_EQ(c.run(pdmcdeadd, {{14, 0}, {9, code}}), 0) << code;
-        EXPECT_EQ(c.records(), (Records{func_rec((uint8_t)code), line_rec(20, 0), end_rec()})) << code;
+        EXPECT_EQ(c.records(), (Records{func_rec((uint8_t)code), sewn_line(20, 0), end_rec()})) << code;
     }
 }
 
@@ -189,8 +189,8 @@ TEST_F(Codes, CodeTheWalkRefusesRollsBack) {
 TEST_F(Codes, CodeDeletion) {
     load(valued);
     EXPECT_EQ(call(pdmcdedel, {{14, 12}}), 0);
-    EXPECT_EQ(records(), (Records{feed_rec(30, -20), line_rec(50, 0), value_rec(5), free_rec(7, 7, 0x20),
-                                  free_rec(-4, 9), line_rec(0, 48, 12), value_rec(-9), end_rec()}));
+    EXPECT_EQ(records(), (Records{feed_rec(30, -20), sewn_line(50, 0), star(5), free_stitch(7, 7, 0x20),
+                                  free_stitch(-4, 9), sewn_line(0, 48, 12), star(-9), end_rec()}));
 }
 
 // ---- value records ---------------------------------------------------------------
@@ -204,16 +204,16 @@ struct ValueCase {
 TEST_F(Codes, ValueChangesPayTheDifferenceForward) {
     const ValueCase cases[] = {
         {"replace", 1, 20,
-         {feed_rec(30, -20), line_rec(50, 0), value_rec(20), free_rec(7, 7, 0x20), free_rec(-4, 9), line_rec(0, 48, 12),
-          value_rec(-24), func_rec(5), end_rec()}},
+         {feed_rec(30, -20), sewn_line(50, 0), star(20), free_stitch(7, 7, 0x20), free_stitch(-4, 9), sewn_line(0, 48, 12),
+          star(-24), func_rec(5), end_rec()}},
         {"insert", 7, -3,
-         {feed_rec(30, -20), line_rec(50, 0), value_rec(5), free_rec(7, 7, 0x20), free_rec(-4, 9), value_rec(-3),
-          line_rec(0, 48, 12), value_rec(-6), func_rec(5), end_rec()}},
+         {feed_rec(30, -20), sewn_line(50, 0), star(5), free_stitch(7, 7, 0x20), free_stitch(-4, 9), star(-3),
+          sewn_line(0, 48, 12), star(-6), func_rec(5), end_rec()}},
         {"delete", 1, 0,
-         {feed_rec(30, -20), line_rec(50, 0), free_rec(7, 7, 0x20), free_rec(-4, 9), line_rec(0, 48, 12), value_rec(-4),
+         {feed_rec(30, -20), sewn_line(50, 0), free_stitch(7, 7, 0x20), free_stitch(-4, 9), sewn_line(0, 48, 12), star(-4),
           func_rec(5), end_rec()}},
         {"delete the last", 8, 0,
-         {feed_rec(30, -20), line_rec(50, 0), value_rec(5), free_rec(7, 7, 0x20), free_rec(-4, 9), line_rec(0, 48, 12),
+         {feed_rec(30, -20), sewn_line(50, 0), star(5), free_stitch(7, 7, 0x20), free_stitch(-4, 9), sewn_line(0, 48, 12),
           func_rec(5), end_rec()}},
     };
     for (const ValueCase& c : cases) {
@@ -226,8 +226,8 @@ TEST_F(Codes, ValueChangesPayTheDifferenceForward) {
 
 TEST_F(Codes, ValueChangeWhosePayBackLeavesTheRangeGives98) {
     Records pattern = valued;
-    pattern[2] = value_rec(10);
-    pattern[6] = value_rec(110);  // 110 + (10 - -20) = 140
+    pattern[2] = star(10);
+    pattern[6] = star(110);  // 110 + (10 - -20) = 140
     load(pattern);
     EXPECT_EQ(call(pdmdzdata, {{14, 1}, {34, (uint16_t)-20}}), 98);
     EXPECT_TRUE(rolled_back(input, h));
@@ -236,8 +236,8 @@ TEST_F(Codes, ValueChangeWhosePayBackLeavesTheRangeGives98) {
 // The new record takes the only free slot; the pay-back's copy finds none.
 // That must fail the change, not leave the next value unpaid.
 TEST_F(Codes, ValueChangeWhosePayBackFindsNoSlotGives98) {
-    Records pattern(4993, free_rec(1, 0));
-    for (const auto& r : {free_rec(10, 0), value_rec(10), free_rec(10, 0), value_rec(100), end_rec()}) pattern.push_back(r);
+    Records pattern(4993, free_stitch(1, 0));
+    for (const auto& r : {free_stitch(10, 0), star(10), free_stitch(10, 0), star(100), end_rec()}) pattern.push_back(r);
     load(pattern);  // slots 1..4998 used
     EXPECT_EQ(call(pdmdzdata, {{14, 4993}, {34, 30}}), 98);
     EXPECT_TRUE(rolled_back(input, h));
@@ -246,7 +246,7 @@ TEST_F(Codes, ValueChangeWhosePayBackFindsNoSlotGives98) {
 // The value comes from a record that trails no element of the stitch: there
 // is nothing to replace.
 TEST_F(Codes, ValueWithoutItsRecordBehindTheStitchFails) {
-    load({func_rec(5), value_rec(7), free_rec(10, 0), end_rec()});
+    load({func_rec(5), star(7), free_stitch(10, 0), end_rec()});
     EXPECT_EQ(call(pdmdzdata, {{14, 1}, {34, 4}}), 51);
     EXPECT_TRUE(rolled_back(input, h));
 }
@@ -270,7 +270,7 @@ protected:
 };
 
 // line 0..2, code 5 (3), code 9 (4), end (5)
-const Records line_and_codes = {line_rec(30, 0), func_rec(5), func_rec(9), end_rec()};
+const Records line_and_codes = {sewn_line(30, 0), func_rec(5), func_rec(9), end_rec()};
 
 TEST_F(RangeWalk, NothingBetweenTheIsolationsOfACodeStitch) {
     enter(line_and_codes);

@@ -13,11 +13,12 @@
 using Records = std::vector<std::vector<uint8_t>>;
 using EditExport = int16_t(VRN_CALL*)(void*, void*, void*, void*, void*);
 
-inline std::vector<uint8_t> value_rec(int8_t v) { return func_rec(FC_VALUE, (uint8_t)v); }
-inline std::vector<uint8_t> line_rec(int16_t dx, int16_t dy, uint8_t pitch = 10) {
+// The value record (byte 1 '*') of increment v.
+inline std::vector<uint8_t> star(int8_t v) { return func_rec(FC_VALUE, (uint8_t)v); }
+inline std::vector<uint8_t> sewn_line(int16_t dx, int16_t dy, uint8_t pitch = 10) {
     return point_rec(0xC8, 0, 0, pitch, dx, dy);
 }
-inline std::vector<uint8_t> free_rec(int16_t dx, int16_t dy, uint8_t speed = 0) {
+inline std::vector<uint8_t> free_stitch(int16_t dx, int16_t dy, uint8_t speed = 0) {
     return point_rec(0xC4, 0, speed, 0, dx, dy);
 }
 
