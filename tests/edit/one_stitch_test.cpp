@@ -248,6 +248,16 @@ TEST_F(SewStart, StartTackIsPassedBeforeTheChange) {
     EXPECT_EQ(records(), (Records{feed_rec(10, 0), tack, sewn_line(50, 0), end_rec()}));
 }
 
+// Without sewing stitches the end stitch is the start, and the feed in front
+// of the end record takes entry 1.
+TEST_F(SewStart, WithoutSewingTheFeedBeforeTheEndTakesEntry1) {
+    load({feed_rec(30, 0), end_rec()});
+    entry1(5, 5);
+    EXPECT_EQ(run(pdmnuistt), 0);
+    EXPECT_EQ(h.word(PW_RANGE_START), 1);
+    EXPECT_EQ(records(), (Records{feed_rec(35, 5), end_rec()}));
+}
+
 // A closed pattern gets its return feed again: with word 2 = 0 a second feed
 // after the old one, with word 2 = 1 the old one replaced.
 TEST_F(SewStart, ClosedPatternIsClosedAgain) {
