@@ -3,7 +3,7 @@
 // values and machine codes, laid out in the targets' input format
 // (harness.h).  The same seed always gives the same files.
 //
-//   make_corpus SEED OUTDIR    writes OUTDIR/stno2gno/* and OUTDIR/gno2stno/*
+//   make_corpus SEED OUTDIR    writes OUTDIR/stno2gno/*, OUTDIR/gno2stno/* and OUTDIR/stitch_add/*
 //
 // The patterns come from the shared seeded generator (pattern_gen.h), so
 // the files do not depend on the standard library's distributions.
@@ -37,6 +37,21 @@ std::vector<uint8_t> encode(const Pattern& p, uint16_t arg, Rng& rng, uint8_t re
     return out;
 }
 
+// The same input with point-list entries 0 and 1 given, entry 1 := (dx, dy):
+// the stitch-add target takes the argument as its cursor and entry 1 as the
+// new stitch's vector.
+std::vector<uint8_t> with_entry(const std::vector<uint8_t>& in, int16_t dx, int16_t dy) {
+    std::vector<uint8_t> out(in);
+    const size_t points_at = 5 + 3 * (size_t)(in[3] & 0x07);
+    const size_t points_bytes = 4 * (size_t)(in[3] >> 4);
+    out.erase(out.begin() + (long)points_at, out.begin() + (long)(points_at + points_bytes));
+    const uint8_t entries[8] = {0, 0, 0, 0, (uint8_t)dx, (uint8_t)((uint16_t)dx >> 8), (uint8_t)dy,
+                                (uint8_t)((uint16_t)dy >> 8)};
+    out.insert(out.begin() + (long)points_at, entries, entries + 8);
+    out[3] = (uint8_t)((in[3] & 0x0F) | 0x20);
+    return out;
+}
+
 void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
@@ -51,7 +66,7 @@ int main(int argc, char** argv) {
     }
     Rng rng{std::strtoull(argv[1], nullptr, 10) * 2654435761ULL + 1};
     std::filesystem::path out(argv[2]);
-    const char* targets[2] = {"stno2gno", "gno2stno"};
+    const char* targets[3] = {"stno2gno", "gno2stno", "stitch_add"};
     for (const char* t : targets) std::filesystem::create_directories(out / t);
 
     const int kinds[] = {8, 12, 16, 20, 24, 28};
@@ -64,7 +79,12 @@ int main(int argc, char** argv) {
         std::snprintf(number, sizeof number, "%02d_", index++);
         // The stitch query asks for a stitch somewhere early, the range
         // query for the element the file is about.
-        write_file(out / "stno2gno" / (number + name), encode(p, (uint16_t)rng.in(0, 40), rng, repeat));
+        const std::vector<uint8_t> early = encode(p, (uint16_t)rng.in(0, 40), rng, repeat);
+        write_file(out / "stno2gno" / (number + name), early);
+        // Its own generator, so the other targets' files stay as they were.
+        Rng vectors{(uint64_t)index * 7919 + 17};
+        write_file(out / "stitch_add" / (number + name),
+                   with_entry(early, (int16_t)vectors.in(-120, 120), (int16_t)vectors.in(-120, 120)));
         write_file(out / "gno2stno" / (number + name), encode(p, p.element_slot, rng, repeat));
     };
 

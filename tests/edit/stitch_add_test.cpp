@@ -234,6 +234,19 @@ TEST_F(StitchAdd, WordsAfterSuccess) {
     for (int k = 0; k < 5; ++k) EXPECT_EQ(h.word(rebuilt_words[k]), rebuilt[k]);
 }
 
+// A zigzag line without a ' ' record of its own sews with the zigzag pitch
+// the walk carries from the zigzag element before it.  When the edit turns
+// that element into free stitches, the exit's rebuild must start from the
+// caller's pitch as the next call's entry will.
+TEST_F(StitchAdd, SuccessRegeneratesToWhatItReturned) {
+    pattern({zz_line_rec(40), {1, 0x20, 0, 0, 0, 2, 4, 7}, zz_line_rec(60), end_rec()}, 3, 0, 7);
+    ASSERT_EQ(add(), 0);
+    HostBuffers q = h;
+    pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
+    EXPECT_EQ(h.stitch_table(), q.stitch_table());
+    EXPECT_EQ(h.tag_table(), q.tag_table());
+}
+
 // ---- failures: the host finds what a query leaves ------------------------------------------
 
 // Lines of 3999 stitches of (1, 0), back and forth, then free stitches.
