@@ -247,7 +247,9 @@ int16_t iso_kind_even_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, u
     uint8_t seg_rec[8], first_rec[8];
     if (!read_record((int16_t)segment, seg_rec) || !read_record((int16_t)slot, first_rec)) return ST_CORRUPT;
     const int16_t end_x = (int16_t)(vx + load_i16(seg_rec + 4)), end_y = (int16_t)(vy + load_i16(seg_rec + 6));
-    const int16_t successor = link_next((int16_t)last_slot);
+    // Vertices follow the cut segment unless it is the element's last; asked
+    // of the segment itself, since the records after it may have gone by then.
+    const bool vertices_follow = segment != last_slot;
     uint16_t seg_run_first, seg_run_last;
     const bool seg_has_run = tag_find_run(segment, &seg_run_first, &seg_run_last) == ST_OK;
 
@@ -308,10 +310,10 @@ int16_t iso_kind_even_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, u
     const int16_t rest_x = (int16_t)(end_x - (cut_x + pair_x)), rest_y = (int16_t)(end_y - (cut_y + pair_y));
     int16_t rest = -1;
     if (rest_x == 0 && rest_y == 0) {
-        if (link_next((int16_t)pos) == successor && zigzag != 0 && pos_params != kNothing) link_delete(pos_params);
+        if (!vertices_follow && zigzag != 0 && pos_params != kNothing) link_delete(pos_params);
     } else {
         uint8_t rec[8];
-        const int8_t marker = link_next((int16_t)pos) != successor ? EA_MARK_NEXT : EA_MARK_LAST;
+        const int8_t marker = vertices_follow ? EA_MARK_NEXT : EA_MARK_LAST;
         point_record(first_rec, marker, rest_x, rest_y, rec);
         rest = link_insert_after(rec, pos);
         if (rest < 0) return rest;

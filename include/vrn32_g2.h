@@ -313,6 +313,31 @@ VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* eleme
  * everything after it moves by that vector.  0 or an API code. */
 VRN_EXPORT int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements, void* points, void* params);
 
+/* One-stitch edits at the cursor stitch (word 14): sew it twice, delete
+ * word 6 stitches or the whole rest, move the needle point before it with or
+ * without the rest, move the sewing start by point-list entry 1.  0 or an
+ * API code; a failed edit leaves the host's records as they came in. */
+VRN_EXPORT int16_t VRN_CALL pdmsamadd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdm1stdel(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmsitdel(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdm1stmov(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdm1stkot(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmnuistt(void* stitches, void* tags, void* elements, void* points, void* params);
+
+/* Stitch length (word 7) and speed bits (word 8) from stitch word 14 to the
+ * end or over word 6 stitches; a machine code (words 9-11) inserted before
+ * stitch word 14 or the code there deleted; the value record of stitch word
+ * 14 set to word 34 (0 removes it), the difference paid into the next value
+ * record.  0 or an API code; pdmcdedel gives -32 when the code stitch has no
+ * element, pdmdzdata 0 at once when there is nothing to change. */
+VRN_EXPORT int16_t VRN_CALL pdmalllen(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmnstlen(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmallspd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmnstspd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmcdeadd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmcdedel(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmdzdata(void* stitches, void* tags, void* elements, void* points, void* params);
+
 /* Line-type change: the section of stitches word 14 .. word 15 becomes
  * feeds (word 38 = 0), lines (8), splines (20), polylines (24) or even-pitch
  * polylines (28) of pitch word 7 and speed bits word 8 & 0x60, keeping its

@@ -8,6 +8,7 @@
 
 #include "edit/iso_curves.h"
 #include "edit/isolate.h"
+#include "edit_call.h"
 #include "edit_fixture.h"
 #include "frame/host.h"
 #include "pattern/link.h"
@@ -51,13 +52,23 @@ class CurveEdit : public ::testing::Test {
 protected:
     HostBuffers h;
 
-    int16_t add(const Records& records, uint16_t cursor) {
+    void load(const Records& records, uint16_t cursor) {
         h = HostBuffers{};
         h.set_elements(records);
+        h.set_word(PW_DATA_MODE, 1);
         h.set_word(PW_RANGE_START, cursor);
+    }
+    int16_t add(const Records& records, uint16_t cursor) {
+        load(records, cursor);
         h.set_word(PW_POINT_COUNT, 2);
         h.points[6] = 30;  // entry 1 = (0, 30)
         return pdm1stadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
+    }
+    // Code 5 before the cursor stitch: it moves no needle point.
+    int16_t add_code(const Records& records, uint16_t cursor) {
+        load(records, cursor);
+        h.set_word(PW_CODE, 5);
+        return pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
     }
     Records records() const {
         Records out;
@@ -149,6 +160,11 @@ const EditCase edit_cases[] = {
     {"even-pitch polyline cut in its last segment", kEvenIn, 7,
      {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -12, 0), kAdded, pt(kEven, 0, 15, -88, 0),
       end_rec()}},
+    {"even-pitch polyline with a value cut in its last segment: the rest ends the element",
+     {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), star(-9), end_rec()},
+     8,
+     {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -27, 0), star(-9), kAdded,
+      pt(kEven, 0, 15, -73, 0), end_rec()}},
     {"even-pitch polyline at its first stitch: nothing is cut", kEvenIn, 0,
      {kAdded, pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), end_rec()}},
     // At pitch 10 the fifth stitch ends on the vertex (50,0).
@@ -205,16 +221,22 @@ const EditCase edit_cases[] = {
      {pt(kSpline, 0, 11, 30, 0), kAdded, pt(kSpline, 1, 11, 10, 0), pt(kSpline, 0, 11, 10, 0), end_rec()}},
 };
 
-TEST_F(CurveEdit, StitchAddCutsEachKind) {
+// The same cut before a machine code and before a new stitch.
+TEST_F(CurveEdit, CodeAndStitchInsertionCutEachKind) {
     for (const EditCase& c : edit_cases) {
         SCOPED_TRACE(c.name);
+        Records with_code = c.out;
+        for (auto& r : with_code)
+            if (r == kAdded) r = func_rec(5);
+        ASSERT_EQ(add_code(c.in, c.cursor), 0);
+        EXPECT_EQ(records(), with_code);
         ASSERT_EQ(add(c.in, c.cursor), 0);
         EXPECT_EQ(records(), c.out);
     }
 }
 
 // Pieces of straight sides whose lengths are whole pitches sew what the
-// element sewed: the edit only inserts its stitch.
+// element sewed: the edit only inserts its code or its stitch.
 TEST_F(CurveEdit, WholePitchPiecesKeepEveryStitch) {
     const Records polyline = {pt(kPoly, 1, 10, 50, 0), pt(kPoly, 1, 10, 0, 40), pt(kPoly, 0, 10, -30, 0), end_rec()};
     const Records zigzag = {pt(kZzPoly, 1, 10, 60, 0), pt(kZzPoly, 0, 10, 0, 40), kZigzag, kValue, end_rec()};
@@ -223,10 +245,71 @@ TEST_F(CurveEdit, WholePitchPiecesKeepEveryStitch) {
         const std::vector<Stitch> before = stitches_of(*in);
         for (int cursor = 0; cursor + 1 < (int)before.size(); ++cursor) {
             SCOPED_TRACE(cursor);
-            ASSERT_EQ(add(*in, (uint16_t)cursor), 0);
-            std::vector<Stitch> want = before;
-            want.insert(want.begin() + cursor, Stitch{1, 0, 0, 30});
-            EXPECT_EQ(h.stitch_table(), want);
+            for (const Stitch added : {Stitch{5, 0, 0, 0}, Stitch{1, 0, 0, 30}}) {
+                ASSERT_EQ(added.code == 5 ? add_code(*in, (uint16_t)cursor) : add(*in, (uint16_t)cursor), 0);
+                std::vector<Stitch> want = before;
+                want.insert(want.begin() + cursor, added);
+                EXPECT_EQ(h.stitch_table(), want);
+            }
+        }
+    }
+}
+
+// Both ends of the deleted range in one element: the second cut works from
+// the tags the first one left.
+TEST_F(CurveEdit, DeletionInsideOneElement) {
+    const struct {
+        const char* name;
+        const Records& in;
+        uint16_t first, count;
+        Records out;
+    } cases[] = {
+        {"arc", kArcIn, 6, 4,
+         {pt(kArc, 1, 10, 10, 26), pt(kArc, 0, 10, 23, 18), pt(kArc, 1, 10, 42, -37), pt(kArc, 0, 10, -13, -62),
+          end_rec()}},
+        {"polyline", kPolyIn, 12, 6,
+         {pt(kPoly, 1, 10, 100, 0), pt(kPoly, 0, 10, 0, 20), pt(kPoly, 1, 10, 0, 20), pt(kPoly, 0, 10, -50, 0),
+          end_rec()}},
+        {"zigzag polyline", kZzPolyIn, 12, 4,
+         {pt(kZzPoly, 1, 10, 100, 0), pt(kZzPoly, 0, 10, 0, 20), kZigzag, kValue, pt(kZzPoly, 1, 10, 0, 40),
+          pt(kZzPoly, 0, 10, -50, 0), kZigzag, end_rec()}},
+        {"even-pitch polyline", kEvenIn, 2, 3,
+         {pt(kEven, 0, 15, 28, 0), pt(kEven, 1, 15, 0, 24), pt(kEven, 0, 15, -100, 0), end_rec()}},
+        {"spline", kSplineIn, 6, 4,
+         {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 0, 10, 7, 3), pt(kSpline, 1, 10, 6, 7), pt(kSpline, 1, 10, 14, 10),
+          pt(kSpline, 0, 10, 50, 0), end_rec()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.in, c.first);
+        h.set_word(PW_STITCH_N, c.count);
+        ASSERT_EQ(pdm1stdel(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 0);
+        EXPECT_EQ(records(), c.out);
+    }
+}
+
+// A speed range from inside one valued line to inside a valued curve: the
+// cut at the range's far end leaves the curve's value on its first stitch.
+TEST_F(CurveEdit, ValueOfTheFarEndStaysWhereItWas) {
+    const Records curves[] = {
+        {pt(kArc, 1, 10, 50, 50), pt(kArc, 0, 10, 50, -100), star(-9)},
+        {pt(kPoly, 1, 10, 100, 0), pt(kPoly, 1, 10, 0, 100), pt(kPoly, 0, 10, -50, 0), star(-9)},
+        {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0), star(-9)},
+        {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), star(-9)},
+    };
+    for (const Records& curve : curves) {
+        for (uint16_t count : {6, 10, 12}) {
+            SCOPED_TRACE(count);
+            Records in = {sewn_line(50, 0), star(5)};
+            in.insert(in.end(), curve.begin(), curve.end());
+            in.push_back(end_rec());
+            load(in, 2);
+            h.set_word(PW_STITCH_N, count);
+            h.set_word(PW_CODE_FLAGS, 0x20);
+            ASSERT_EQ(pdmnstspd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+                      0);
+            for (int i = 0; i < h.word(PW_STITCH_COUNT); ++i)
+                EXPECT_EQ((int8_t)h.stitch(i).value, i == 0 ? 5 : i == 5 ? -9 : 0) << i;
         }
     }
 }

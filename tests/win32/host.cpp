@@ -43,7 +43,20 @@
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
     X(pgx_gno2stno, "_pgx_gno2stno@32")   \
-    X(pdm1stadd, "_pdm1stadd@20")         \
+    X(pdm1stadd, "_pdm1stadd@20")   \
+    X(pdmsamadd, "_pdmsamadd@20")   \
+    X(pdm1stdel, "_pdm1stdel@20")   \
+    X(pdmsitdel, "_pdmsitdel@20")   \
+    X(pdm1stmov, "_pdm1stmov@20")   \
+    X(pdm1stkot, "_pdm1stkot@20")   \
+    X(pdmnuistt, "_pdmnuistt@20")   \
+    X(pdmalllen, "_pdmalllen@20")   \
+    X(pdmnstlen, "_pdmnstlen@20")   \
+    X(pdmallspd, "_pdmallspd@20")   \
+    X(pdmnstspd, "_pdmnstspd@20")   \
+    X(pdmcdeadd, "_pdmcdeadd@20")   \
+    X(pdmcdedel, "_pdmcdedel@20")   \
+    X(pdmdzdata, "_pdmdzdata@20")   \
     X(pgx_linetypechng, "_pgx_linetypechng@20") \
     X(pgx_gdate_merge, "_pgx_gdate_merge@24") \
     X(pgx_codechk, "_pgx_codechk@20")     \
@@ -123,6 +136,26 @@ struct Case {
     const char* name;
     Outcome (*run)(const Api&, HostBuffers&);
 };
+
+// A feed, a valued line, free stitches, a second valued line, a code, the end.
+static void edit_pattern(HostBuffers& h) {
+    code_pattern(h, {feed_rec(30, -20), point_rec(0xC8, 0, 0, 10, 50, 0), func_rec(FC_VALUE, 5),
+                     point_rec(0xC4, 0, 0x20, 0, 7, 7), point_rec(0xC4, 0, 0, 0, -4, 9),
+                     point_rec(0xC8, 0, 0, 12, 0, 48), func_rec(FC_VALUE, (uint8_t)-9), func_rec(5)});
+}
+
+using EditExport = int16_t(VRN_CALL*)(void*, void*, void*, void*, void*);
+
+// One editing call on edit_pattern: words as {word, value} pairs, entry 1.
+static Outcome edit_call(EditExport fn, HostBuffers& h, std::initializer_list<std::pair<int, uint16_t>> words,
+                         int16_t dx = 0, int16_t dy = 0) {
+    edit_pattern(h);
+    h.set_word(PW_DATA_MODE, 1);
+    for (const auto& [w, v] : words) h.set_word(w, v);
+    const uint16_t x = (uint16_t)dx, y = (uint16_t)dy;
+    h.points[4] = (uint8_t)x, h.points[5] = (uint8_t)(x >> 8), h.points[6] = (uint8_t)y, h.points[7] = (uint8_t)(y >> 8);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
 
 static Outcome stno2gno(const Api& api, HostBuffers& h, uint16_t stitch) {
     small_code_pattern(h);
@@ -407,6 +440,32 @@ static const Case cases[] = {
     {"pgx_sttend_bun one cut", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 1, 1); }},
     {"pgx_sttend_bun into the tacked line", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 8, 20); }},
     {"pgx_sttend_bun range order", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 9, 3); }},
+
+    {"pdmsamadd line stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 3}}); }},
+    {"pdmsamadd valued first stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 1}}); }},
+    {"pdm1stdel two stitches", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stdel, h, {{14, 4}, {6, 2}}); }},
+    {"pdm1stdel across a value", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stdel, h, {{14, 1}, {6, 8}}); }},
+    {"pdm1stdel count too big", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stdel, h, {{14, 4}, {6, 900}}); }},
+    {"pdmsitdel", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsitdel, h, {{14, 5}}); }},
+    {"pdm1stmov", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stmov, h, {{14, 4}}, 3, -2); }},
+    {"pdm1stmov too long", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stmov, h, {{14, 4}}, 300, 0); }},
+    {"pdm1stkot", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stkot, h, {{14, 7}}, 2, 2); }},
+    {"pdmnuistt", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmnuistt, h, {}, -6, 4); }},
+    {"pdmalllen", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmalllen, h, {{14, 8}, {7, 6}}); }},
+    {"pdmalllen pitch 0", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmalllen, h, {{14, 8}, {7, 0}}); }},
+    {"pdmnstlen", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmnstlen, h, {{14, 2}, {6, 3}, {7, 8}}); }},
+    {"pdmallspd", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmallspd, h, {{14, 3}, {8, 0x40}}); }},
+    {"pdmnstspd", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmnstspd, h, {{14, 2}, {6, 9}, {8, 0x20}}); }},
+    {"pdmnstspd bad bits", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmnstspd, h, {{14, 2}, {6, 9}, {8, 0x02}}); }},
+    {"pdmcdeadd code 25", [](const Api& a, HostBuffers& h) {
+         return edit_call(a.pdmcdeadd, h, {{14, 3}, {9, 25}, {10, 0x0103}, {11, 0x0204}}); }},
+    {"pdmcdeadd code 0x40", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmcdeadd, h, {{14, 3}, {9, 0x40}}); }},
+    {"pdmcdedel", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmcdedel, h, {{14, 15}}); }},
+    {"pdmcdedel on a stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmcdedel, h, {{14, 3}}); }},
+    {"pdmdzdata replace", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 1}, {34, 20}}); }},
+    {"pdmdzdata insert", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 7}, {34, (uint16_t)-3}}); }},
+    {"pdmdzdata delete", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 1}, {34, 0}}); }},
+    {"pdmdzdata out of range", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 1}, {34, 127}}); }},
 
     // The cut of each curved kind (arcs fitted through halves, splines
     // resampled at thirds: floating point on both sides).
