@@ -464,6 +464,81 @@ VRN_EXPORT int16_t VRN_CALL pdhtainno(void* stitches, void* tags, void* elements
 /* Appends a mirrored copy: word 16 = 10, 11 or 12 as modes 13, 14, 15. */
 VRN_EXPORT int16_t VRN_CALL pdhtaiari(void* stitches, void* tags, void* elements, void* points, void* params);
 
+/* One-stitch edits at the cursor stitch (word 14): sew it twice, delete
+ * word 6 stitches or the whole rest, move the needle point before it with or
+ * without the rest, move the sewing start by point-list entry 1.  0 or an
+ * API code; a failed edit leaves the host's records as they came in. */
+VRN_EXPORT int16_t VRN_CALL pdmsamadd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdm1stdel(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmsitdel(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdm1stmov(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdm1stkot(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmnuistt(void* stitches, void* tags, void* elements, void* points, void* params);
+
+/* Stitch length (word 7) and speed bits (word 8) from stitch word 14 to the
+ * end or over word 6 stitches; a machine code (words 9-11) inserted before
+ * stitch word 14 or the code there deleted; the value record of stitch word
+ * 14 set to word 34 (0 removes it), the difference paid into the next value
+ * record.  0 or an API code; pdmcdedel gives -32 when the code stitch has no
+ * element, pdmdzdata 0 at once when there is nothing to change. */
+VRN_EXPORT int16_t VRN_CALL pdmalllen(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmnstlen(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmallspd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmnstspd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmcdeadd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmcdedel(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pdmdzdata(void* stitches, void* tags, void* elements, void* points, void* params);
+
+/* Line-type change: the section of stitches word 14 .. word 15 becomes
+ * feeds (word 38 = 0), lines (8), splines (20), polylines (24) or even-pitch
+ * polylines (28) of pitch word 7 and speed bits word 8 & 0x60, keeping its
+ * path; any other word 38 only cuts the section out.  0; -44 (0xFFD4) after
+ * a completed change whose runs were cut at 300 records; 52, 53, 122, 127;
+ * or an API code, the pattern then unchanged. */
+VRN_EXPORT int16_t VRN_CALL pgx_linetypechng(void* stitches, void* tags, void* elements, void* points,
+                                             void* params);
+/* Merge of short stitches: every run of sewn lines no longer than max_length
+ * that share their head becomes one spline element, rewritten in place in
+ * slot order; no exit runs.  0, an entry's API code, or the rebuild's
+ * negative status (e.g. -44 for a run above 300 records), the pattern then
+ * as the entry left it. */
+VRN_EXPORT int16_t VRN_CALL pgx_gdate_merge(void* stitches, void* tags, void* elements, void* points, void* params,
+                                            int16_t max_length);
+
+/* Code check: marks[0 .. 19999] := 0, then every stitch of first .. last
+ * (at most 19999) that breaks a machine-code rule gets its mark (-2 .. -9,
+ * -99); returns how many are marked.  Word 0 must hold the stitch count; it
+ * is the same on return.  Runs no call frame; 51 for a missing buffer. */
+VRN_EXPORT int16_t VRN_CALL pgx_codechk(uint8_t* stitches, uint16_t* params, uint16_t first, int16_t last,
+                                        uint16_t* marks);
+
+/* Return to the origin: 0 when the stitches from the last return mark (or
+ * the start) sum to (0, 0) and the last movement is no sewing stitch, else
+ * -1; or the API code of a failed entry.  The records are not written back. */
+VRN_EXPORT int16_t VRN_CALL pgx_returnend_chk(void* stitches, void* tags, void* elements, void* points,
+                                              void* params);
+/* Mode 0 makes the closing again (code 2 after sewing, a feed back to the
+ * last return mark or the start); any other mode only cleans up and
+ * rebuilds.  0 or an API code; on failure nothing of the pattern changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_returnend_make(void* stitches, void* tags, void* elements, void* points,
+                                               void* params, uint16_t mode);
+
+/* The element of a stitch and what an edit there would cut: 0 with
+ * *element (its first record), *last_record (its group's last record) and
+ * *needs_cut (0: the edit would cut the element; 0xFFFF: it would not);
+ * -1 when the stitch has no element or its group has no end; a raw
+ * isolation status; the API code of a failed entry; 51 for a missing
+ * output.  A query: nothing of the host's pattern changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_stno2gno2(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          int16_t stitch, uint16_t* element, uint16_t* last_record,
+                                          uint16_t* needs_cut);
+/* Cuts the pattern at the needle drops word 14 and word 15 (equal words: one
+ * cut) and returns the element numbers the range's first and last record
+ * have in the written-back records (for one cut, both the record before
+ * it).  0, 127, 122 or an API code; 51 for a missing output. */
+VRN_EXPORT int16_t VRN_CALL pgx_sttend_bun(void* stitches, void* tags, void* elements, void* points, void* params,
+                                           uint16_t* first, uint16_t* last);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

@@ -76,7 +76,27 @@
     X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")             \
     X(pdverchn, "_pdverchn@24")                     \
     X(fGet_Adat, "_fGet_Adat@24")                   \
-    X(pgx_split_multiple, "_pgx_split_multiple@20")
+    X(pgx_split_multiple, "_pgx_split_multiple@20") \
+    X(pdmsamadd, "_pdmsamadd@20")                   \
+    X(pdm1stdel, "_pdm1stdel@20")                   \
+    X(pdmsitdel, "_pdmsitdel@20")                   \
+    X(pdm1stmov, "_pdm1stmov@20")                   \
+    X(pdm1stkot, "_pdm1stkot@20")                   \
+    X(pdmnuistt, "_pdmnuistt@20")                   \
+    X(pdmalllen, "_pdmalllen@20")                   \
+    X(pdmnstlen, "_pdmnstlen@20")                   \
+    X(pdmallspd, "_pdmallspd@20")                   \
+    X(pdmnstspd, "_pdmnstspd@20")                   \
+    X(pdmcdeadd, "_pdmcdeadd@20")                   \
+    X(pdmcdedel, "_pdmcdedel@20")                   \
+    X(pdmdzdata, "_pdmdzdata@20")                   \
+    X(pgx_linetypechng, "_pgx_linetypechng@20")     \
+    X(pgx_gdate_merge, "_pgx_gdate_merge@24")       \
+    X(pgx_codechk, "_pgx_codechk@20")               \
+    X(pgx_returnend_chk, "_pgx_returnend_chk@20")   \
+    X(pgx_returnend_make, "_pgx_returnend_make@24") \
+    X(pgx_stno2gno2, "_pgx_stno2gno2@36")           \
+    X(pgx_sttend_bun, "_pgx_sttend_bun@28")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -195,6 +215,26 @@ static Outcome attribute_call(HostBuffers& h, Transform fn, std::initializer_lis
 static Outcome transform(HostBuffers& h, Transform fn, std::initializer_list<std::pair<int, uint16_t>> words) {
     transform_pattern(h);
     for (auto [w, v] : words) h.set_word(w, v);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+// A feed, a valued line, free stitches, a second valued line, a code, the end.
+static void edit_pattern(HostBuffers& h) {
+    code_pattern(h, {feed_rec(30, -20), point_rec(0xC8, 0, 0, 10, 50, 0), func_rec(FC_VALUE, 5),
+                     point_rec(0xC4, 0, 0x20, 0, 7, 7), point_rec(0xC4, 0, 0, 0, -4, 9),
+                     point_rec(0xC8, 0, 0, 12, 0, 48), func_rec(FC_VALUE, (uint8_t)-9), func_rec(5)});
+}
+
+using EditExport = int16_t(VRN_CALL*)(void*, void*, void*, void*, void*);
+
+// One editing call on edit_pattern: words as {word, value} pairs, entry 1.
+static Outcome edit_call(EditExport fn, HostBuffers& h, std::initializer_list<std::pair<int, uint16_t>> words,
+                         int16_t dx = 0, int16_t dy = 0) {
+    edit_pattern(h);
+    h.set_word(PW_DATA_MODE, 1);
+    for (const auto& [w, v] : words) h.set_word(w, v);
+    const uint16_t x = (uint16_t)dx, y = (uint16_t)dy;
+    h.points[4] = (uint8_t)x, h.points[5] = (uint8_t)(x >> 8), h.points[6] = (uint8_t)y, h.points[7] = (uint8_t)(y >> 8);
     return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
 }
 
@@ -430,6 +470,114 @@ static const std::vector<uint8_t> value_5 = {1, 0x2A, 5, 0, 0, 0, 0, 0};
 static Outcome split(const Api& api, HostBuffers& h) {
     return {api.pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                    h.params.data()),
+            {}};
+}
+
+// The code check on a stitch table laid raw: {code, value byte, word} per
+// record, word 0 their count; the outputs are the first marks.
+static Outcome codechk(const Api& api, HostBuffers& h, std::initializer_list<HostBuffers::Stitch> table,
+                       uint16_t first, int16_t last) {
+    int i = 0;
+    for (const HostBuffers::Stitch& s : table) h.set_stitch(i++, s);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)i);
+    std::vector<uint16_t> marks(LIM_STITCHES, 0x7777);
+    int16_t r = api.pgx_codechk(h.stitches.data(), (uint16_t*)h.params.data(), first, last, marks.data());
+    Outcome o{r, {}};
+    for (int k = 0; k < i + 2; ++k) o.outputs.push_back(marks[k]);
+    o.outputs.push_back(marks[LIM_STITCHES - 1]);
+    return o;
+}
+
+// A feed, a line and, when closed, a code 2 and a feed back to the start.
+static void return_pattern(HostBuffers& h, bool closed, uint16_t word2) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 20, 100, 0)});
+    if (closed) {
+        h.set_record(3, func_rec(2));
+        h.set_record(4, feed_rec(-100, 0));  // short of the start by (30, 20)
+        h.set_record(5, end_rec());
+    } else {
+        h.set_record(3, end_rec());
+    }
+    h.set_word(PW_DROP_END_FEED, word2);
+}
+
+static Outcome returnend_chk(const Api& api, HostBuffers& h) {
+    return {api.pgx_returnend_chk(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data()),
+            {}};
+}
+
+static Outcome returnend_make(const Api& api, HostBuffers& h, uint16_t mode) {
+    return {api.pgx_returnend_make(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data(), mode),
+            {}};
+}
+
+// A feed, a line, free stitches and a tacked line: the element of one
+// stitch, and the cut of from .. to.
+static void numbers_pattern(HostBuffers& h) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 10, 100, 0), point_rec(0xC4, 0, 0, 0, 10, 0),
+                    point_rec(0xC4, 0, 0, 0, 0, 10), feed_rec(-50, 0), {1, 0x24, 4, 2, 0, 0, 0, 0},
+                    point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()});
+}
+
+static Outcome stno2gno2(const Api& api, HostBuffers& h, int16_t stitch) {
+    numbers_pattern(h);
+    uint16_t element = 0xAAAA, last_record = 0xAAAA, needs_cut = 0xAAAA;
+    int16_t r = api.pgx_stno2gno2(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data(), stitch, &element, &last_record, &needs_cut);
+    return {r, {element, last_record, needs_cut}};
+}
+
+static Outcome sttend_bun(const Api& api, HostBuffers& h, uint16_t from, uint16_t to) {
+    numbers_pattern(h);
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    uint16_t first = 0xAAAA, last = 0xAAAA;
+    int16_t r = api.pgx_sttend_bun(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data(), &first, &last);
+    return {r, {first, last}};
+}
+
+// The line-type change of stitches from .. to of lines and feeds.
+static Outcome linetypechng(const Api& api, HostBuffers& h, uint16_t from, uint16_t to, uint16_t target) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 10, 100, 0), point_rec(0xC8, 0, 0, 10, 0, 50),
+                    feed_rec(50, 0), point_rec(0xC8, 0, 0, 20, 60, 0), end_rec()});
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    h.set_word(PW_NEW_KIND, target);
+    h.set_word(PW_PITCH, 20);
+    h.set_word(PW_CODE_FLAGS, 0x20);
+    return {api.pgx_linetypechng(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data()),
+            {}};
+}
+
+// The line-type change to even pitch of an arc and the line after it.
+static Outcome linetypechng_arc(const Api& api, HostBuffers& h, uint16_t from, uint16_t to) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xD0, 1, 0, 10, 60, 60), point_rec(0xD0, 0, 0, 10, 60, -60),
+                    point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()});
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    h.set_word(PW_NEW_KIND, 28);
+    h.set_word(PW_PITCH, 15);
+    return {api.pgx_linetypechng(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data()),
+            {}};
+}
+
+// Short lines of one head and of another, an arc, a free stitch, feeds;
+// `runs` further short lines after them.
+static Outcome gdate_merge(const Api& api, HostBuffers& h, int runs, int16_t max_length) {
+    h.set_elements({point_rec(0xD0, 1, 0, 10, 14, 14), point_rec(0xD0, 0, 0, 10, 14, -14),
+                    point_rec(0xC4, 0, 0, 0, 3, 4), point_rec(0xC8, 0, 0, 10, 10, 0), point_rec(0xC8, 0, 0, 5, 10, 0),
+                    feed_rec(30, 0), point_rec(0xC8, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 5, 0),
+                    point_rec(0xC8, 0, 0, 10, 50, 0), point_rec(0xC8, 0, 0, 10, 5, 0), feed_rec(3, 0)});
+    int slot = 12;
+    for (int k = 0; k < runs; ++k) h.set_record(slot++, point_rec(0xC8, 0, 0, 10, 5, 1));
+    h.set_record(slot, end_rec());
+    return {api.pgx_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                h.params.data(), max_length),
             {}};
 }
 
@@ -739,6 +887,161 @@ static const Case cases[] = {
          split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 2), point_rec(0xC4, 0x08, 0, 0, 20, 5),
                            params_rec(10, 2)});
          return split(api, h);
+     }},
+    {"pgx_linetypechng lines", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 8); }},
+    {"pgx_linetypechng feeds across a feed",
+     [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 14, 18, 0); }},
+    {"pgx_linetypechng spline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 20); }},
+    {"pgx_linetypechng polyline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 2, 19, 24); }},
+    {"pgx_linetypechng even polyline",
+     [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 28); }},
+    {"pgx_linetypechng arc to even pitch",
+     [](const Api& api, HostBuffers& h) { return linetypechng_arc(api, h, 1, 17); }},
+    {"pgx_linetypechng arc middle to even pitch",
+     [](const Api& api, HostBuffers& h) { return linetypechng_arc(api, h, 4, 9); }},
+    {"pgx_linetypechng range order", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 9, 4, 8); }},
+    {"pgx_gdate_merge runs of one head",
+     [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 0, 20); }},
+    {"pgx_gdate_merge a run above 300 records",
+     [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 301, 20); }},
+    {"pgx_codechk every rule",
+     [](const Api& api, HostBuffers& h) {
+         return codechk(api, h,
+                        {{1, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}, {2, 0, 0, 0}, {6, 0, 0, 0}, {3, 0, 0, 0},
+                         {6, 0, 0, 0}, {25, 2, 1, 0}, {12, 0, 0, 0}, {25, 3, 0, 0}, {25, 2, 1, 0}, {25, 2, 0, 0},
+                         {25, 2, 0, 0}, {7, 0, 0, 0}, {31, 0, 0, 0}},
+                        0, 14);
+     }},
+    {"pgx_codechk part of the range",
+     [](const Api& api, HostBuffers& h) {
+         return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}, {31, 0, 0, 0}}, 2, 30000);
+     }},
+    {"pgx_codechk above the table",
+     [](const Api& api, HostBuffers& h) { return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}}, 20000, 30000); }},
+
+    {"pgx_returnend_chk open",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_chk(api, h);
+     }},
+    {"pgx_returnend_make open, mode 0",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_make(api, h, 0);
+     }},
+    {"pgx_returnend_make short of the start, mode 0",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, true, 0);
+         return returnend_make(api, h, 0);
+     }},
+    {"pgx_returnend_make short of the start, mode 0, word 2 = 1",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, true, 1);
+         Outcome o = returnend_make(api, h, 0);
+         o.outputs.push_back(returnend_chk(api, h).status);
+         return o;
+     }},
+    {"pgx_returnend_make open, mode 1",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_make(api, h, 1);
+     }},
+
+    {"pgx_stno2gno2 middle of a line", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 5); }},
+    {"pgx_stno2gno2 free stitch", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 12); }},
+    {"pgx_stno2gno2 inside a start tack", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 15); }},
+    {"pgx_stno2gno2 beyond the data", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 400); }},
+    {"pgx_sttend_bun inside a line", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 4, 7); }},
+    {"pgx_sttend_bun one cut", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 1, 1); }},
+    {"pgx_sttend_bun into the tacked line", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 8, 20); }},
+    {"pgx_sttend_bun range order", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 9, 3); }},
+
+    {"pdmsamadd line stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 3}}); }},
+    {"pdmsamadd valued first stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 1}}); }},
+    {"pdm1stdel two stitches", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stdel, h, {{14, 4}, {6, 2}}); }},
+    {"pdm1stdel across a value", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stdel, h, {{14, 1}, {6, 8}}); }},
+    {"pdm1stdel count too big", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stdel, h, {{14, 4}, {6, 900}}); }},
+    {"pdmsitdel", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsitdel, h, {{14, 5}}); }},
+    {"pdm1stmov", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stmov, h, {{14, 4}}, 3, -2); }},
+    {"pdm1stmov too long", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stmov, h, {{14, 4}}, 300, 0); }},
+    {"pdm1stkot", [](const Api& a, HostBuffers& h) { return edit_call(a.pdm1stkot, h, {{14, 7}}, 2, 2); }},
+    {"pdmnuistt", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmnuistt, h, {}, -6, 4); }},
+    {"pdmalllen", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmalllen, h, {{14, 8}, {7, 6}}); }},
+    {"pdmalllen pitch 0", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmalllen, h, {{14, 8}, {7, 0}}); }},
+    {"pdmnstlen", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmnstlen, h, {{14, 2}, {6, 3}, {7, 8}}); }},
+    {"pdmallspd", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmallspd, h, {{14, 3}, {8, 0x40}}); }},
+    {"pdmnstspd", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmnstspd, h, {{14, 2}, {6, 9}, {8, 0x20}}); }},
+    {"pdmnstspd bad bits", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmnstspd, h, {{14, 2}, {6, 9}, {8, 0x02}}); }},
+    {"pdmcdeadd code 25", [](const Api& a, HostBuffers& h) {
+         return edit_call(a.pdmcdeadd, h, {{14, 3}, {9, 25}, {10, 0x0103}, {11, 0x0204}}); }},
+    {"pdmcdeadd code 0x40", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmcdeadd, h, {{14, 3}, {9, 0x40}}); }},
+    {"pdmcdedel", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmcdedel, h, {{14, 15}}); }},
+    {"pdmcdedel on a stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmcdedel, h, {{14, 3}}); }},
+    {"pdmdzdata replace", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 1}, {34, 20}}); }},
+    {"pdmdzdata insert", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 7}, {34, (uint16_t)-3}}); }},
+    {"pdmdzdata delete", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 1}, {34, 0}}); }},
+    {"pdmdzdata out of range", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 1}, {34, 127}}); }},
+
+    // The cut of each curved kind (arcs fitted through halves, splines
+    // resampled at thirds: floating point on both sides).
+    {"pdm1stadd arc cut at its 7th stitch",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xD0, 1, 0, 10, 50, 50), point_rec(0xD0, 0, 0, 10, 50, -100), end_rec()},
+                           6, 0, 30);
+     }},
+    {"pdm1stadd circle with an overlap",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xCC, 1, 0, 15, 50, 50), point_rec(0xCC, 0, 0, 15, 50, -50),
+                            {1, 0x26, 2, 3, 0, 0, 0, 0}, end_rec()},
+                           10, 0, 30);
+     }},
+    {"pdm1stadd zigzag arc pair",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xD2, 1, 0, 10, 50, 50), point_rec(0xD2, 0, 0, 10, 50, -100), zigzag_params,
+                            value_5, end_rec()},
+                           7, 0, 30);
+     }},
+    {"pdm1stadd zigzag polyline pair after a vertex",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xDA, 1, 0, 10, 100, 0), point_rec(0xDA, 1, 0, 10, 0, 100),
+                            point_rec(0xDA, 0, 0, 10, -50, 0), zigzag_params, value_5, end_rec()},
+                           11, 0, 30);
+     }},
+    {"pdm1stadd even-pitch polyline at a vertex",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xDC, 1, 0, 10, 50, 0), point_rec(0xDC, 1, 0, 10, 0, 50),
+                            point_rec(0xDC, 0, 0, 10, -100, 0), value_5, end_rec()},
+                           5, 0, 30);
+     }},
+    {"pdm1stadd zigzag even-pitch polyline pair",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xDE, 1, 0, 10, 50, 0), point_rec(0xDE, 1, 0, 10, 0, 50),
+                            point_rec(0xDE, 0, 0, 10, -100, 0), zigzag_params, value_5, end_rec()},
+                           5, 0, 30);
+     }},
+    {"pdm1stadd spline inner segment",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xD4, 1, 0, 10, 50, 0), point_rec(0xD4, 1, 0, 10, 50, 50),
+                            point_rec(0xD4, 0, 0, 10, 50, 0), end_rec()},
+                           8, 0, 30);
+     }},
+    {"pdm1stadd spline at a segment start",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xD6, 1, 0, 10, 50, 0), point_rec(0xD6, 2, 0, 10, 50, 50),
+                            point_rec(0xD6, 0, 0, 10, 50, 0), zigzag_params, value_5, end_rec()},
+                           12, 0, 30);
+     }},
+    {"pdm1stadd spline short residue folded",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xD4, 1, 0, 11, 25, 0), point_rec(0xD4, 0, 0, 11, 25, 0), end_rec()}, 3,
+                           0, 30);
      }},
 
     // Last: no call above may have touched the variable.
