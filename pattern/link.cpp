@@ -10,6 +10,7 @@
 // along the list stops after element_capacity steps.
 #include "pattern/link.h"
 
+#include <bit>
 #include <cstring>
 
 #include "frame/host.h"
@@ -57,7 +58,19 @@ static void index_remove(uint16_t v, int s) {
         lowest_ref[k] = (uint16_t)scan_for(v, s + 1, kTableSlots);  // several names: only in a broken list
 }
 
+// Bit s set: entry s holds LINK_FREE.
+static uint64_t free_bits[(kTableSlots + 63) / 64];
+
+static void mark_free(int s, bool is_free) {
+    const uint64_t bit = 1ull << (s & 63);
+    if (is_free)
+        free_bits[s >> 6] |= bit;
+    else
+        free_bits[s >> 6] &= ~bit;
+}
+
 static void index_rebuild() {
+    for (int s = 0; s < kTableSlots; ++s) mark_free(s, next_of[s] == LINK_FREE);
     std::memset(ref_count, 0, sizeof ref_count);
     std::memset(lowest_ref, 0xFF, sizeof lowest_ref);
     for (int s = kTableSlots - 1; s >= 0; --s) {
@@ -75,6 +88,7 @@ static void put(int s, uint16_t v) {
     const uint16_t old = next_of[s];
     if (old == v) return;
     next_of[s] = v;
+    if (old == LINK_FREE || v == LINK_FREE) mark_free(s, v == LINK_FREE);
     index_remove(old, s);
     index_add(v, s);
 }
@@ -110,14 +124,22 @@ static int prev_of(int slot) {
 // The first free slot, never the head.
 static int take_free_slot() {
     const int cap = capacity();
-    for (int s = 1; s < cap; ++s)
-        if (link_table[s] == LINK_FREE) return s;
+    for (int w = 0; w * 64 < cap; ++w) {
+        uint64_t bits = free_bits[w];
+        if (w == 0) bits &= ~1ull;  // never the head
+        if (bits == 0) continue;
+        const int s = w * 64 + std::countr_zero(bits);
+        return s < cap ? s : -1;
+    }
     return -1;
 }
 
+// Every entry free: nothing named, every free bit set.
 void link_clear() {
     std::memset(next_of, 0, sizeof next_of);
-    index_rebuild();
+    std::memset(ref_count, 0, sizeof ref_count);
+    std::memset(lowest_ref, 0xFF, sizeof lowest_ref);
+    std::memset(free_bits, 0xFF, sizeof free_bits);
 }
 
 int16_t link_next(int16_t slot) {
@@ -270,10 +292,13 @@ int16_t rec_set_marker(uint16_t slot, int8_t marker) {
     return rec_write((int16_t)slot, rec);
 }
 
-// Neither mark is indexed, so the index stands as it is.
+// Neither mark is indexed; only the free bits change.
 void link_free_unlinked() {
-    for (uint16_t& v : next_of)
-        if (v == LINK_UNLINKED) v = LINK_FREE;
+    for (int s = 0; s < kTableSlots; ++s)
+        if (next_of[s] == LINK_UNLINKED) {
+            next_of[s] = LINK_FREE;
+            mark_free(s, true);
+        }
 }
 
 int16_t link_is_sequential() {

@@ -74,7 +74,7 @@ int16_t scan_prev(uint16_t v, int from) {
     return ST_FAIL;
 }
 
-// The kept index answers exactly as the scan, whatever the edits did to the
+// The kept indexes answer exactly as the scans, whatever the edits did to the
 // table: sound lists, broken ones with several names for one slot, entries
 // beyond the capacity, restored copies and a smaller capacity.
 TEST_F(Link, FindPrevAnswersAsTheScanAfterAnyEdits) {
@@ -87,8 +87,16 @@ TEST_F(Link, FindPrevAnswersAsTheScanAfterAnyEdits) {
     std::vector<uint16_t> saved(5000);
     for (int round = 0; round < 4000; ++round) {
         const uint16_t slot = (uint16_t)rnd(60);
+        // A fresh record takes the lowest free slot but the head.
+        int lowest_free = -1;
+        for (int s = 1; s < element_capacity && lowest_free < 0; ++s)
+            if (link_table[s] == LINK_FREE) lowest_free = s;
         switch (rnd(9)) {
-            case 0: link_insert_after(rec, slot); break;
+            case 0: {
+                const int16_t fresh = link_insert_after(rec, slot);
+                if (fresh >= 0) ASSERT_EQ(fresh, lowest_free) << round;
+                break;
+            }
             case 1: link_delete(slot); break;
             case 2: link_replace(rec, slot); break;
             case 3: {
