@@ -8,8 +8,11 @@
 //
 // Invariant: the host's point list and its words 5..21 and 24..31 are inputs.
 // The entry's rebuild uses them as scratch, so the entry puts them back on
-// every path that ran the rebuild, failed or not.  A list that cannot be
-// walked to its end within element_capacity steps is never written back.
+// every path that ran the rebuild, failed or not; the exit likewise hands
+// back the point list and words 5 and 13 as the operation left them.  A list
+// that cannot be walked to its end within element_capacity steps is never
+// written back, and the exit refuses a full stitch table or element table
+// before it writes anything.
 #include "frame/frame.h"
 
 #include <cstring>
