@@ -506,12 +506,11 @@ int16_t iso_kind_spline(uint16_t zigzag, uint16_t slot, int16_t stitch, uint16_t
         before_side = rebuild_side(ga, (int16_t)(stitch - 2), zigzag, &pos, &rep, EA_MARK_LAST);
         if (before_side != ST_OK && before_side != ST_FAIL) return before_side;
         *out = rep;
-        const int16_t pair_tag = tag_element((int16_t)(stitch - 1));
-        if (pair_tag < 0) return ST_CORRUPT;
-        uint16_t pair_first = (uint16_t)pair_tag, pair_second, px, py;
+        uint16_t pair_first = rep, pair_second, px, py;  // the pair's first stitch starts after the first side
         if ((r = iso_split_two_free((uint16_t)(stitch - 1), &pos, &pair_first, &pair_second, &px, &py)) != ST_OK)
             return r;
         *out = pair_first;
+        rep = pair_second;
         if (rec_state_load((int16_t)h, &klass) != ST_OK) return ST_CORRUPT;
         after_side = rebuild_side((uint16_t)(stitch + 1), (int16_t)gb, zigzag, &pos, &rep, h_marker);
     }
