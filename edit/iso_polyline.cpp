@@ -106,12 +106,13 @@ static int16_t polyline_end_first_piece(uint16_t before, int16_t outcome, uint16
 static int16_t polyline_continue(uint16_t out, int8_t marker) {
     uint8_t rec[8];
     int16_t s = link_next((int16_t)out);
-    for (int steps = 0; steps < element_capacity; ++steps) {
-        if (!read_record(s, rec) || s == 0) return ST_OK;
-        if (is_point(rec) && kind_of(rec) == EK_POLYLINE) break;
-        s = link_next(s);
+    bool found = false;
+    for (int steps = 0; steps < element_capacity && !found; ++steps) {
+        if (s <= 0 || !read_record(s, rec)) return ST_OK;
+        found = is_point(rec) && kind_of(rec) == EK_POLYLINE;
+        if (!found) s = link_next(s);
     }
-    if (!read_record(s, rec)) return ST_OK;
+    if (!found) return ST_OK;
     uint16_t piece = (uint16_t)s;
     const int16_t r = iso_rewrite_marker(&piece, marker);
     if (r != ST_OK) return r;
@@ -137,7 +138,7 @@ int16_t iso_kind_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, uint16
     const int16_t tag = tag_element(stitch);
     if (tag < 0) return ST_CORRUPT;
     const int16_t old_segment = elem_next((uint16_t)tag, 1);
-    if (old_segment < 0) return ST_CORRUPT;
+    if (old_segment < 0 || !iso_in_chain(slot, span.last_slot, (uint16_t)old_segment)) return ST_CORRUPT;
     uint16_t klass;
     if (rec_state_load(old_segment, &klass) != ST_OK) return ST_CORRUPT;
     const int8_t marker = (int8_t)element_state.marker;

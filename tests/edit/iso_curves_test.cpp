@@ -128,6 +128,14 @@ const EditCase edit_cases[] = {
      {pt(kZzArc, 1, 10, 5, 17), pt(kZzArc, 0, 10, 25, 26), kZigzag, free_pt(10, -2, 10), kAdded, free_pt(8, 8, 10),
       pt(kZzArc, 1, 10, 62, -31), pt(kZzArc, 0, 10, -10, -68), kZigzag, end_rec()}},
 
+    // Closed polyline (50,0) (0,50) (-50,-50): 5 stitches a segment, 8 on the
+    // last, then the overlap re-sews three (10,0).
+    {"closed polyline with an overlap: the piece after the cut ends it, the overlap stitches free",
+     {pt(kPoly, 1, 10, 50, 0), pt(kPoly, 1, 10, 0, 50), pt(kPoly, 0, 10, -50, -50), {1, 0x26, 2, 3, 0, 0, 0, 0},
+      end_rec()},
+     7,
+     {pt(kPoly, 1, 10, 50, 0), pt(kPoly, 0, 10, 0, 20), kAdded, pt(kPoly, 1, 10, 0, 30), pt(kPoly, 0, 10, -50, -50),
+      free_pt(10, 0), free_pt(10, 0), free_pt(10, 0), end_rec()}},
     // Polyline: 10 stitches a segment, then 5.
     {"polyline cut in an inner segment: the piece after it goes on (marker 1)", kPolyIn, 13,
      {pt(kPoly, 1, 10, 100, 0), pt(kPoly, 0, 10, 0, 30), kAdded, pt(kPoly, 1, 10, 0, 70), pt(kPoly, 0, 10, -50, 0),
@@ -352,6 +360,21 @@ TEST_F(CurveEdit, ZigzagWithoutItsParameterRecordIsNotCut) {
         EXPECT_EQ(pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 51);
         EXPECT_TRUE(rolled_back(input, h));
     }
+}
+
+// A straight spline of 299 points cut in its last segment (four stitches):
+// three points before the cut make the first spline 301 points long.
+TEST_F(CurveEdit, RebuiltSplineOf301PointsIsRefused) {
+    Records in(298, pt(kSpline, 1, 10, 10, 0));
+    in.push_back(pt(kSpline, 0, 10, 40, 0));
+    in.push_back(end_rec());
+    EXPECT_EQ(add_code(in, 300), 0);  // two points before the cut: 300
+    load(in, 301);
+    h.set_word(PW_CODE, 5);
+    const HostBuffers input = h;
+    EXPECT_EQ(pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+              API_POINTS_FULL);
+    EXPECT_TRUE(rolled_back(input, h));
 }
 
 // The element after free stitches that leave only `spare` slots free.
