@@ -10,13 +10,12 @@
 #include "edit/attr.h"
 #include "frame/le.h"
 #include "support/attach.h"
+#include "support/edit_view.h"
 #include "support/host_buffers.h"
 #include "support/rollback.h"
 
 namespace {
 
-using Records = std::vector<std::vector<uint8_t>>;
-using Export = int16_t (*)(void*, void*, void*, void*, void*);
 using Stitch = HostBuffers::Stitch;
 
 std::vector<uint8_t> line_rec(int16_t dx, int16_t dy, uint8_t attr = 0, uint8_t shape = 0xC8) {
@@ -29,45 +28,11 @@ std::vector<uint8_t> params_rec(int16_t distance, uint8_t count, uint8_t kind = 
 std::vector<uint8_t> tack_rec(uint8_t code, uint8_t stroke, uint8_t count) { return {1, code, stroke, count, 0, 0, 0, 0}; }
 std::vector<uint8_t> value_rec(uint8_t v) { return {1, 0x2A, v, 0, 0, 0, 0, 0}; }
 
-Records records_of(const HostBuffers& h) {
-    Records out;
-    for (int s = 1; s < h.word(PW_ELEMENT_COUNT); ++s) out.push_back(h.record(s));
-    return out;
-}
-
-int16_t call(Export fn, HostBuffers& h) {
-    return fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
-}
-
 HostBuffers with(const Records& records, std::initializer_list<std::pair<int, uint16_t>> words = {}) {
     HostBuffers h;
     h.set_elements(records);
     for (auto [w, v] : words) h.set_word(w, v);
     return h;
-}
-
-// The records regenerate to exactly the stitches and tags the call left.
-void expect_consistent(const HostBuffers& h) {
-    HostBuffers again = h;
-    pgx_stno2gno(again.stitches.data(), again.tags.data(), again.elements.data(), again.points.data(),
-                 again.params.data(), 20000);
-    EXPECT_EQ(again.stitch_table(), h.stitch_table());
-    EXPECT_EQ(again.tag_table(), h.tag_table());
-}
-
-// Positions after each needle drop.
-std::vector<std::pair<int, int>> positions(const HostBuffers& h) {
-    std::vector<std::pair<int, int>> out;
-    int x = 0, y = 0;
-    for (const Stitch& s : h.stitch_table()) {
-        const int code = s.code & 0x1F;
-        if (code == 1 || code == 3 || code == 27) {
-            x += s.dx;
-            y += s.dy;
-            out.push_back({x, y});
-        }
-    }
-    return out;
 }
 
 // ---- offset and multiple stitching by ' ' record -------------------------------
@@ -78,37 +43,37 @@ const Records offset_then_feed = {line_rec(100, 0, 0x18), params_rec(10, 0), fee
 TEST(Offset, FeedAbsorbsTheShiftOfTheEnd) {
     HostBuffers h = with(offset_then_feed, {{PW_ATTR_ELEMENT, 2}, {PW_DISTANCE, 20}, {PW_SIDE, 1}});
     HostBuffers before = with(offset_then_feed);
-    call(pdh_zgichi, before);  // any query: the stitches before the change
-    ASSERT_EQ(call(pdhoffset, h), 0);
+    call_export(pdh_zgichi, before);  // any query: the stitches before the change
+    ASSERT_EQ(call_export(pdhoffset, h), 0);
     // The pass moved from y = -10 to y = -20, so the feed grows by 10.
     EXPECT_EQ(records_of(h), (Records{line_rec(100, 0, 0x18), params_rec(20, 0), feed_rec(0, 60), line_rec(50, 0),
                                       end_rec()}));
-    const auto was = positions(before), now = positions(h);
+    const auto was = needle_positions(before), now = needle_positions(h);
     ASSERT_EQ(was.size(), now.size());
     EXPECT_TRUE(std::equal(was.end() - 5, was.end(), now.end() - 5));  // the last line stays
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 TEST(Offset, WithoutFeedTheRestMoves) {
     const Records in = {line_rec(100, 0, 0x18), params_rec(10, 0), line_rec(50, 0), end_rec()};
     HostBuffers h = with(in, {{PW_ATTR_ELEMENT, 2}, {PW_DISTANCE, 0}, {PW_SIDE, 2}});
-    ASSERT_EQ(call(pdhoffset, h), 0);
+    ASSERT_EQ(call_export(pdhoffset, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(100, 0, 0x18), params_rec(0, 0), line_rec(50, 0), end_rec()}));
     attach(h);
     uint16_t distance = 7, side = 0;
     ASSERT_EQ(attr_distance_get(2, &distance, &side), 0);
     EXPECT_EQ(distance, 0);
     EXPECT_EQ(side, 2);  // a distance of 0 reads as side 2
-    EXPECT_EQ(positions(h).back(), (std::pair<int, int>{150, 0}));
+    EXPECT_EQ(needle_positions(h).back(), (std::pair<int, int>{150, 0}));
 }
 
 TEST(Multi, CountDistanceKindAndSewnLink) {
     HostBuffers h = with({line_rec(100, 0, 0x08), params_rec(10, 2), end_rec()},
                          {{PW_ATTR_ELEMENT, 2}, {PW_OP_KIND, 16}, {PW_TACK_MODE_END, 0x80}, {PW_MULTI_COUNT, 3},
                           {PW_DISTANCE, 15}, {PW_SIDE, 2}});
-    ASSERT_EQ(call(pdh_tajyu, h), 0);
+    ASSERT_EQ(call_export(pdh_tajyu, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(100, 0, 0x90), params_rec(-15, 3), end_rec()}));
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 // The backward walk over the element's points stops at the final point of
@@ -116,7 +81,7 @@ TEST(Multi, CountDistanceKindAndSewnLink) {
 TEST(Multi, StaysInItsElement) {
     HostBuffers h = with({line_rec(50, 0, 0x08), line_rec(50, 0, 0x08), params_rec(10, 2), end_rec()},
                          {{PW_ATTR_ELEMENT, 3}, {PW_OP_KIND, 16}, {PW_MULTI_COUNT, 2}, {PW_DISTANCE, 10}});
-    ASSERT_EQ(call(pdh_tajyu, h), 0);
+    ASSERT_EQ(call_export(pdh_tajyu, h), 0);
     EXPECT_EQ(h.record(1), line_rec(50, 0, 0x08));
     EXPECT_EQ(h.record(2), line_rec(50, 0, 0x10));
 }
@@ -137,7 +102,7 @@ TEST_P(Checks, RefusedWithNothingChanged) {
     HostBuffers h = with(c.in);
     for (auto [w, v] : c.words) h.set_word(w, v);
     const HostBuffers before = h;
-    EXPECT_EQ(call(c.fn, h), c.expected);
+    EXPECT_EQ(call_export(c.fn, h), c.expected);
     const int n = before.word(PW_ELEMENT_COUNT) > 0 ? before.word(PW_ELEMENT_COUNT) : (int)c.in.size() + 1;
     EXPECT_TRUE(std::equal(before.elements.begin(), before.elements.begin() + 8 * (n + 1), h.elements.begin()));
 }
@@ -201,24 +166,24 @@ TEST(Switch, AddUpdateRemove) {
     // Added to a plain line: a new ' ' record with distance and count.
     HostBuffers h = with({line_rec(100, 0), end_rec()},
                          {{PW_CURSOR, 2}, {PW_OP_KIND, 8}, {PW_MULTI_COUNT, 3}, {PW_DISTANCE, 12}, {PW_SIDE, 1}});
-    ASSERT_EQ(call(pdh_tjyarns, h), 0);
+    ASSERT_EQ(call_export(pdh_tjyarns, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(100, 0, 0x08), params_rec(12, 3), end_rec()}));
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
     // Changed to an offset: the pass count byte stays as it was.
     h.set_word(PW_OP_KIND, 24);
     h.set_word(PW_DISTANCE, 20);
-    ASSERT_EQ(call(pdh_tjyarns, h), 0);
+    ASSERT_EQ(call_export(pdh_tjyarns, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(100, 0, 0x18), params_rec(20, 3), end_rec()}));
     // Removed from an element without zigzag: the ' ' record goes.
     h.set_word(PW_OP_KIND, 0);
-    ASSERT_EQ(call(pdh_tjyarns, h), 0);
+    ASSERT_EQ(call_export(pdh_tjyarns, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(100, 0), end_rec()}));
 }
 
 TEST(Switch, RemoveKeepsTheZigzagBytes) {
     HostBuffers h = with({line_rec(100, 0, 0x88, 0xCA), params_rec(10, 2, 0, 4, 5), end_rec()},
                          {{PW_CURSOR, 2}, {PW_OP_KIND, 0}});
-    ASSERT_EQ(call(pdh_tjyarns, h), 0);
+    ASSERT_EQ(call_export(pdh_tjyarns, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(100, 0, 0, 0xCA), params_rec(0, 0, 0, 4, 5), end_rec()}));
 }
 
@@ -228,7 +193,7 @@ TEST(Switch, OffsetNeverTakesTheSewnLink) {
                                                           {PW_TACK_MODE_END, 0x80},
                                                           {PW_MULTI_COUNT, 2},
                                                           {PW_DISTANCE, 10}});
-    ASSERT_EQ(call(pdh_tjyarns, h), 0);
+    ASSERT_EQ(call_export(pdh_tjyarns, h), 0);
     EXPECT_EQ(h.record(1)[1], 0x18);
     EXPECT_EQ(h.record(2), params_rec(10, 0));  // a new offset record keeps count 0
 }
@@ -239,16 +204,16 @@ TEST(Switch, StrokeCodeInWord30KeepsTheMarkers) {
     const Records polyline = {point_rec(0xD8, 1, 0, 10, 50, 0), point_rec(0xD8, 1, 0, 10, 0, 50),
                               point_rec(0xD8, 0, 0, 10, -30, 0), end_rec()};
     HostBuffers h = with(polyline, {{PW_CURSOR, 2}});
-    ASSERT_EQ(call(pdh_tmichi, h), 0);
+    ASSERT_EQ(call_export(pdh_tmichi, h), 0);
     ASSERT_EQ(h.word(PW_TACK_MODE_END), 2);
     h.set_word(PW_OP_KIND, 8);
     h.set_word(PW_MULTI_COUNT, 2);
     h.set_word(PW_DISTANCE, 10);
-    ASSERT_EQ(call(pdh_tjyarns, h), 0);
+    ASSERT_EQ(call_export(pdh_tjyarns, h), 0);
     EXPECT_EQ(h.record(1)[1], 0x09);
     EXPECT_EQ(h.record(2)[1], 0x09);
     EXPECT_EQ(h.record(3)[1], 0x08);
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 // A core that rewrites the ' ' record refuses an element without one.
@@ -256,7 +221,7 @@ TEST(Switch, NoParamsRecordWhereOneIsRewritten) {
     const Records in = {line_rec(100, 0, 0x08), feed_rec(0, 40), line_rec(20, 0), end_rec()};
     HostBuffers h = with(in, {{PW_CURSOR, 2}, {PW_OP_KIND, 16}, {PW_MULTI_COUNT, 2}, {PW_DISTANCE, 10}});
     const HostBuffers before = h;
-    EXPECT_EQ(call(pdh_tjyarns, h), API_FAILED);
+    EXPECT_EQ(call_export(pdh_tjyarns, h), API_FAILED);
     EXPECT_TRUE(rolled_back(before, h));
 }
 
@@ -281,7 +246,7 @@ TEST(FullTable, EveryChangeRollsBack) {
         HostBuffers h = with(in);
         for (auto [w, v] : c.words) h.set_word(w, v);
         const HostBuffers before = h;
-        EXPECT_EQ(call(c.fn, h), API_ELEMENTS_FULL);
+        EXPECT_EQ(call_export(c.fn, h), API_ELEMENTS_FULL);
         EXPECT_TRUE(rolled_back(before, h));
     }
 }
@@ -291,18 +256,18 @@ TEST(FullTable, EveryChangeRollsBack) {
 TEST(Switch, SharedParamsRecord) {
     HostBuffers h = with({line_rec(100, 0, 0, 0xCA), params_rec(0, 0, 1, 6, 4), end_rec()},
                          {{PW_CURSOR, 2}, {PW_OP_KIND, 16}, {PW_MULTI_COUNT, 2}, {PW_DISTANCE, 8}});
-    ASSERT_EQ(call(pdh_tjyarns, h), 0);
+    ASSERT_EQ(call_export(pdh_tjyarns, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(100, 0, 0x10, 0xCA), params_rec(8, 2, 1, 6, 4), end_rec()}));
 
     HostBuffers z = with({line_rec(100, 0, 0x08), params_rec(10, 2), end_rec()},
                          {{PW_CURSOR, 2}, {PW_OP_KIND, 2}, {PW_ZIGZAG_KIND, 3}, {PW_ZIGZAG_WIDTH, 6}, {PW_PITCH, 4}});
-    ASSERT_EQ(call(pdhzigzag, z), 0);
+    ASSERT_EQ(call_export(pdhzigzag, z), 0);
     EXPECT_EQ(records_of(z), (Records{line_rec(100, 0, 0x08, 0xCA), params_rec(10, 2, 3, 6, 4), end_rec()}));
     z.set_word(PW_CURSOR, 2);
     z.set_word(PW_OP_KIND, 0);
-    ASSERT_EQ(call(pdhzigzag, z), 0);
+    ASSERT_EQ(call_export(pdhzigzag, z), 0);
     EXPECT_EQ(records_of(z), (Records{line_rec(100, 0, 0x08), params_rec(10, 2), end_rec()}));
-    expect_consistent(z);
+    EXPECT_TRUE(regenerates_alike(z));
 }
 
 // ---- zigzag -----------------------------------------------------------------------
@@ -311,16 +276,16 @@ TEST(Zigzag, OnAndOffAgain) {
     const Records in = {line_rec(60, 0), feed_rec(0, 30), line_rec(40, 0), end_rec()};
     HostBuffers h = with(in, {{PW_CURSOR, 1}, {PW_OP_KIND, 2}, {PW_ZIGZAG_KIND, 1}, {PW_ZIGZAG_WIDTH, 8}, {PW_PITCH, 5}});
     HostBuffers before = with(in);
-    call(pdh_tmichi, before);
-    ASSERT_EQ(call(pdhzigzag, h), 0);
+    call_export(pdh_tmichi, before);
+    ASSERT_EQ(call_export(pdhzigzag, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(60, 0, 0, 0xCA), params_rec(0, 0, 1, 8, 5), feed_rec(0, 30),
                                       line_rec(40, 0), end_rec()}));
     // The feed after the element keeps the rest in place.
-    EXPECT_EQ(positions(h).back(), positions(before).back());
-    expect_consistent(h);
+    EXPECT_EQ(needle_positions(h).back(), needle_positions(before).back());
+    EXPECT_TRUE(regenerates_alike(h));
 
     h.set_word(PW_CURSOR, 1);
-    ASSERT_EQ(call(pdh_zgichi, h), 0);
+    ASSERT_EQ(call_export(pdh_zgichi, h), 0);
     EXPECT_EQ(h.word(PW_OP_KIND), 2);
     EXPECT_EQ(h.word(PW_ZIGZAG_KIND), 1);
     EXPECT_EQ(h.word(PW_ZIGZAG_WIDTH), 8);
@@ -328,13 +293,13 @@ TEST(Zigzag, OnAndOffAgain) {
 
     h.set_word(PW_CURSOR, 1);
     h.set_word(PW_OP_KIND, 0);
-    ASSERT_EQ(call(pdhzigzag, h), 0);
+    ASSERT_EQ(call_export(pdhzigzag, h), 0);
     EXPECT_EQ(records_of(h), in);
 }
 
 TEST(Zigzag, QueryWithoutZigzag) {
     HostBuffers h = with({line_rec(60, 0), feed_rec(0, 30), line_rec(40, 0), end_rec()}, {{PW_CURSOR, 7}});
-    ASSERT_EQ(call(pdh_zgichi, h), 0);
+    ASSERT_EQ(call_export(pdh_zgichi, h), 0);
     EXPECT_EQ(h.word(PW_OP_KIND), 0);
     EXPECT_EQ(h.word(PW_ZIGZAG_KIND), 0);
     EXPECT_EQ(h.word(PW_ZIGZAG_WIDTH), 10);
@@ -342,12 +307,12 @@ TEST(Zigzag, QueryWithoutZigzag) {
     EXPECT_EQ(h.word(PW_RANGE_START), 7);
     EXPECT_EQ(h.word(PW_RANGE_END), 10);
     h.set_word(PW_CURSOR, 6);  // the feed
-    EXPECT_EQ(call(pdh_zgichi, h), API_NOT_STITCH);
+    EXPECT_EQ(call_export(pdh_zgichi, h), API_NOT_STITCH);
 }
 
 TEST(Zigzag, QueryOfZigzagWithoutItsRecord) {
     HostBuffers h = with({line_rec(60, 0, 0, 0xCA), feed_rec(0, 30), end_rec()}, {{PW_CURSOR, 1}});
-    EXPECT_EQ(call(pdh_zgichi, h), API_FAILED);
+    EXPECT_EQ(call_export(pdh_zgichi, h), API_FAILED);
 }
 
 // ---- tacks ------------------------------------------------------------------------
@@ -356,12 +321,12 @@ TEST(Tack, StartTackOnlyWhenItsCountIsSet) {
     HostBuffers h = with({line_rec(60, 0), feed_rec(0, 30), line_rec(40, 0), end_rec()},
                          {{PW_CURSOR, 2}, {PW_OP_KIND, 2}, {PW_TACK_COUNT_START, 5}, {PW_TACK_MODE_START, 2},
                           {PW_TACK_MODE_END, 4}});
-    ASSERT_EQ(call(pdhtomeni, h), 0);
+    ASSERT_EQ(call_export(pdhtomeni, h), 0);
     EXPECT_EQ(records_of(h).front(), tack_rec(0x24, 2, 5));
     EXPECT_EQ(records_of(h)[1], line_rec(60, 0));
     EXPECT_EQ(records_of(h)[2], feed_rec(0, 30));
     EXPECT_EQ(h.word(PW_TACK_MODE_END), 0);  // no end count: its stroke code is cleared
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 // A '*' record stays last in its group: the old '%' before it is replaced.
@@ -371,19 +336,19 @@ TEST(Tack, EndTackReplacedBeforeTheValue) {
     const Records in = {line_rec(60, 0), tack_rec(0x25, 2, 3), value_rec(5), feed_rec(0, 30), line_rec(40, 0),
                         end_rec()};
     HostBuffers h = with(in, {{PW_CURSOR, 2}, {PW_OP_KIND, 2}, {PW_TACK_COUNT_END, 4}, {PW_TACK_MODE_END, 2}});
-    ASSERT_EQ(call(pdhtomeni, h), 0);
+    ASSERT_EQ(call_export(pdhtomeni, h), 0);
     EXPECT_EQ(records_of(h), (Records{line_rec(60, 0), tack_rec(0x25, 2, 4), value_rec(5), feed_rec(10, 30),
                                       line_rec(40, 0), end_rec()}));
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 TEST(Tack, ChangeThenReadBack) {
     HostBuffers h = with({line_rec(60, 0), feed_rec(0, 30), line_rec(40, 0), end_rec()},
                          {{PW_CURSOR, 2}, {PW_OP_KIND, 2}, {PW_TACK_COUNT_START, 3}, {PW_TACK_MODE_START, 4},
                           {PW_TACK_COUNT_END, 2}, {PW_TACK_MODE_END, 2}});
-    ASSERT_EQ(call(pdhtomeni, h), 0);
+    ASSERT_EQ(call_export(pdhtomeni, h), 0);
     h.set_word(PW_CURSOR, 4);
-    ASSERT_EQ(call(pdh_tmichi, h), 0);
+    ASSERT_EQ(call_export(pdh_tmichi, h), 0);
     const std::vector<uint16_t> words = {h.word(16), h.word(26), h.word(27), h.word(28),
                                          h.word(29), h.word(30), h.word(31)};
     EXPECT_EQ(words, (std::vector<uint16_t>{2, 3, 2, 0, 4, 2, 2}));
@@ -393,7 +358,7 @@ TEST(Tack, QueryReadsTheEndTackBeforeAValue) {
     HostBuffers h = with({tack_rec(0x24, 4, 2), line_rec(60, 0), tack_rec(0x25, 2, 3), value_rec(5), feed_rec(0, 30),
                           line_rec(40, 0), end_rec()},
                          {{PW_CURSOR, 5}});
-    ASSERT_EQ(call(pdh_tmichi, h), 0);
+    ASSERT_EQ(call_export(pdh_tmichi, h), 0);
     EXPECT_EQ(h.word(PW_OP_KIND), 2);
     EXPECT_EQ(h.word(PW_TACK_MODE_START), 4);
     EXPECT_EQ(h.word(PW_TACK_COUNT_START), 2);
@@ -403,7 +368,7 @@ TEST(Tack, QueryReadsTheEndTackBeforeAValue) {
 
 TEST(Tack, QueryWithoutTacks) {
     HostBuffers h = with({line_rec(60, 0), feed_rec(0, 30), line_rec(40, 0), end_rec()}, {{PW_CURSOR, 2}});
-    ASSERT_EQ(call(pdh_tmichi, h), 0);
+    ASSERT_EQ(call_export(pdh_tmichi, h), 0);
     const std::vector<uint16_t> words = {h.word(16), h.word(26), h.word(27), h.word(28),
                                          h.word(29), h.word(30), h.word(31)};
     EXPECT_EQ(words, (std::vector<uint16_t>{1, 0, 0, 0, 2, 2, 2}));
@@ -422,12 +387,12 @@ TEST(Tack, OverlapQueryOnClosedAndOpenShapes) {
         return r;
     };
     HostBuffers closed = with(square(-50), {{PW_CURSOR, 3}});
-    ASSERT_EQ(call(pdh_tmichi, closed), 0);
+    ASSERT_EQ(call_export(pdh_tmichi, closed), 0);
     EXPECT_EQ(closed.word(PW_OP_KIND), 3);
     EXPECT_EQ(closed.word(PW_TACK_MODE_OVERLAP), 2);
     EXPECT_EQ(closed.word(PW_TACK_COUNT_OVERLAP), 3);
     HostBuffers open = with(square(-30), {{PW_CURSOR, 3}});
-    ASSERT_EQ(call(pdh_tmichi, open), 0);
+    ASSERT_EQ(call_export(pdh_tmichi, open), 0);
     EXPECT_EQ(open.word(PW_OP_KIND), 1);
     EXPECT_EQ(open.word(PW_TACK_COUNT_OVERLAP), 0);
 }
@@ -440,24 +405,24 @@ TEST(Stepping, VisitsElementsWithTheirOwnRecordInOrder) {
                         end_rec()};
     HostBuffers h = with(in);
     // The first offset line has no ' ' record of its own: passed over.
-    ASSERT_EQ(call(pdhoffnogt, h), 0);
+    ASSERT_EQ(call_export(pdhoffnogt, h), 0);
     EXPECT_EQ(h.word(PW_ATTR_ELEMENT), 6);
     const uint16_t first = h.word(PW_RANGE_START), last = h.word(PW_RANGE_END);
     EXPECT_LT(first, last);
-    ASSERT_EQ(call(pdhoffnogt, h), 0);
+    ASSERT_EQ(call_export(pdhoffnogt, h), 0);
     EXPECT_EQ(h.word(PW_ATTR_ELEMENT), 8);
     EXPECT_EQ(h.word(PW_RANGE_START), last + 1);
-    EXPECT_EQ(call(pdhoffnogt, h), API_NO_OFFSET);
+    EXPECT_EQ(call_export(pdhoffnogt, h), API_NO_OFFSET);
     EXPECT_EQ(h.word(PW_ATTR_ELEMENT), 0);
-    EXPECT_EQ(call(pdhtjynogt, h), API_NO_MULTI);
+    EXPECT_EQ(call_export(pdhtjynogt, h), API_NO_MULTI);
 }
 
 TEST(Stepping, NoneWithoutOwnRecordOrFromOutsideTheSlots) {
     HostBuffers h = with({line_rec(30, 0, 0x18), line_rec(30, 0, 0, 0xCA), params_rec(0, 0, 0, 4, 3), end_rec()});
-    EXPECT_EQ(call(pdhoffnogt, h), API_NO_OFFSET);
+    EXPECT_EQ(call_export(pdhoffnogt, h), API_NO_OFFSET);
     EXPECT_EQ(h.word(PW_ATTR_ELEMENT), 0);
     HostBuffers far = with({line_rec(30, 0, 0x08), params_rec(10, 2), end_rec()}, {{PW_ATTR_ELEMENT, 6000}});
-    EXPECT_EQ(call(pdhtjynogt, far), API_NO_MULTI);
+    EXPECT_EQ(call_export(pdhtjynogt, far), API_NO_MULTI);
     EXPECT_EQ(far.word(PW_ATTR_ELEMENT), 0);
 }
 

@@ -10,13 +10,11 @@
 #include "frame/le.h"
 #include "pattern/link.h"
 #include "support/attach.h"
+#include "support/edit_view.h"
 #include "support/host_buffers.h"
 #include "support/rollback.h"
 
 namespace {
-
-using Records = std::vector<std::vector<uint8_t>>;
-using Export = int16_t (*)(void*, void*, void*, void*, void*);
 
 std::vector<uint8_t> line_rec(int16_t dx, int16_t dy) { return point_rec(0xC8, 0, 0, 10, dx, dy); }
 std::vector<uint8_t> zigzag_line(int16_t dx, int16_t dy) { return point_rec(0xCA, 0, 0, 10, dx, dy); }
@@ -24,16 +22,6 @@ std::vector<uint8_t> params_rec(int16_t distance, uint8_t kind, uint8_t width, u
     return {1, 0x20, (uint8_t)distance, (uint8_t)((uint16_t)distance >> 8), 0, kind, width, pitch};
 }
 std::vector<uint8_t> value_rec(uint8_t v) { return {1, 0x2A, v, 0, 0, 0, 0, 0}; }
-
-Records records_of(const HostBuffers& h) {
-    Records out;
-    for (int s = 1; s < h.word(PW_ELEMENT_COUNT); ++s) out.push_back(h.record(s));
-    return out;
-}
-
-int16_t call(Export fn, HostBuffers& h) {
-    return fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
-}
 
 struct Mirror {
     const char* name;
@@ -49,14 +37,9 @@ TEST_P(MirrorModes, RecordsByHand) {
     HostBuffers h;
     h.set_elements(c.in);
     h.set_word(PW_OP_KIND, c.mode);
-    ASSERT_EQ(call(c.fn, h), 0);
+    ASSERT_EQ(call_export(c.fn, h), 0);
     EXPECT_EQ(records_of(h), c.out);
-    // The records regenerate to the stitches handed back.
-    HostBuffers again = h;
-    pgx_stno2gno(again.stitches.data(), again.tags.data(), again.elements.data(), again.points.data(),
-                 again.params.data(), 20000);
-    EXPECT_EQ(again.stitch_table(), h.stitch_table());
-    EXPECT_EQ(again.tag_table(), h.tag_table());
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 const Records simple = {feed_rec(10, 0), line_rec(20, 5), end_rec()};
@@ -137,7 +120,7 @@ TEST(MirrorRefusal, UnknownModes) {
         h.set_elements({func_rec(5), func_rec(25, 7, 9), end_rec()});
         h.set_word(PW_OP_KIND, mode);
         const auto before = h.elements;
-        EXPECT_EQ(call(fn, h), API_FAILED) << mode;
+        EXPECT_EQ(call_export(fn, h), API_FAILED) << mode;
         EXPECT_EQ(h.elements, before);
     }
 }
@@ -147,7 +130,7 @@ TEST(MirrorRefusal, CoordinateOutOfRangeRollsBack) {
     h.set_elements({feed_rec(-32768, 0), line_rec(10, 0), end_rec()});
     h.set_word(PW_OP_KIND, 10);
     const HostBuffers before = h;
-    EXPECT_EQ(call(pdhtainno, h), API_FAILED);
+    EXPECT_EQ(call_export(pdhtainno, h), API_FAILED);
     EXPECT_TRUE(rolled_back(before, h));
 }
 

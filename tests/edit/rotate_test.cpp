@@ -8,49 +8,13 @@
 #include <vector>
 
 #include "frame/le.h"
+#include "support/edit_view.h"
 #include "support/host_buffers.h"
 #include "support/rollback.h"
 
 namespace {
 
-using Records = std::vector<std::vector<uint8_t>>;
-using Export = int16_t (*)(void*, void*, void*, void*, void*);
-
 std::vector<uint8_t> line_rec(int16_t dx, int16_t dy, uint8_t pitch = 10) { return point_rec(0xC8, 0, 0, pitch, dx, dy); }
-
-Records records_of(const HostBuffers& h) {
-    Records out;
-    for (int s = 1; s < h.word(PW_ELEMENT_COUNT); ++s) out.push_back(h.record(s));
-    return out;
-}
-
-int16_t call(Export fn, HostBuffers& h) {
-    return fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
-}
-
-// The position after each needle drop.
-std::vector<std::pair<int, int>> needle_positions(const HostBuffers& h) {
-    std::vector<std::pair<int, int>> out;
-    int x = 0, y = 0;
-    for (const auto& s : h.stitch_table()) {
-        const int code = s.code & 0x1F;
-        if (code != 1 && code != 3 && code != 27) continue;
-        x += s.dx;
-        y += s.dy;
-        out.push_back({x, y});
-    }
-    return out;
-}
-
-// The records must regenerate to exactly the stitches and tags the call left.
-void expect_consistent(const HostBuffers& h) {
-    HostBuffers again = h;
-    ASSERT_EQ(pgx_stno2gno(again.stitches.data(), again.tags.data(), again.elements.data(), again.points.data(),
-                           again.params.data(), 20000),
-              0);
-    EXPECT_EQ(again.stitch_table(), h.stitch_table());
-    EXPECT_EQ(again.tag_table(), h.tag_table());
-}
 
 struct Rotation {
     const char* name;
@@ -70,9 +34,9 @@ TEST_P(RotateKeepOrigin, RecordsByHand) {
     h.set_word(PW_SIDE, c.side);
     h.set_word(PW_CENTRE_X, (uint16_t)c.cx);
     h.set_word(PW_CENTRE_Y, (uint16_t)c.cy);
-    ASSERT_EQ(call(pdhrotate, h), 0);
+    ASSERT_EQ(call_export(pdhrotate, h), 0);
     EXPECT_EQ(records_of(h), c.out);
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,14 +68,14 @@ TEST(RotateWithOrigin, OriginTurnsWithThePattern) {
     h.set_elements({line_rec(100, 0), end_rec()});
     h.set_word(PW_ANGLE, 1800);
     h.set_word(PW_CENTRE_X, 50);
-    ASSERT_EQ(call(pgx_rotate, h), 0);
+    ASSERT_EQ(call_export(pgx_rotate, h), 0);
     // Seen from the rotated origin (100, 0), the line runs back to (0, 0).
     EXPECT_EQ(records_of(h), (Records{line_rec(-100, 0), end_rec()}));
     EXPECT_EQ(load_i16(&h.points[4]), 100);   // entry 1: new place of the origin
     EXPECT_EQ(load_i16(&h.points[6]), 0);
     EXPECT_EQ(load_i16(&h.points[8]), -100);  // entry 2: change of the end position
     EXPECT_EQ(load_i16(&h.points[10]), 0);
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 TEST(Rotate, AngleChecks) {
@@ -121,7 +85,7 @@ TEST(Rotate, AngleChecks) {
             h.set_elements({line_rec(100, 0), end_rec()});
             h.set_word(PW_ANGLE, angle);
             const auto before = h.elements;
-            EXPECT_EQ(call(fn, h), expected) << angle;
+            EXPECT_EQ(call_export(fn, h), expected) << angle;
             EXPECT_EQ(h.elements, before);
         }
     }
@@ -132,7 +96,7 @@ TEST(Rotate, PointLeavingTheRangeChangesNothing) {
     h.set_elements({feed_rec(30000, 0), feed_rec(0, 30000), line_rec(10, 0), end_rec()});
     h.set_word(PW_ANGLE, 450);  // (30000, 30000) would go to (0, 42426)
     const HostBuffers before = h;
-    EXPECT_EQ(call(pdhrotate, h), API_FAILED);
+    EXPECT_EQ(call_export(pdhrotate, h), API_FAILED);
     EXPECT_TRUE(rolled_back(before, h));
     EXPECT_EQ(h.word(PW_ANGLE), 450);
 }
@@ -145,7 +109,7 @@ TEST(Rotate, TooManyRecordsForFreshSlots) {
     h.set_elements(many);
     h.set_word(PW_ANGLE, 900);
     const HostBuffers before = h;
-    EXPECT_EQ(call(pdhrotate, h), API_ELEMENTS_FULL);
+    EXPECT_EQ(call_export(pdhrotate, h), API_ELEMENTS_FULL);
     EXPECT_TRUE(rolled_back(before, h));
 }
 
@@ -170,9 +134,9 @@ TEST_P(Scale, RecordsByHand) {
     h.set_word(PW_SCALE_Y, c.sy);
     h.set_word(PW_CENTRE_X, (uint16_t)c.cx);
     h.set_word(PW_CENTRE_Y, (uint16_t)c.cy);
-    ASSERT_EQ(call(c.fn, h), 0);
+    ASSERT_EQ(call_export(c.fn, h), 0);
     EXPECT_EQ(records_of(h), c.out);
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 const std::vector<uint8_t> arc_first = point_rec(0xD0, 1, 0, 10, 50, 50);
@@ -204,7 +168,7 @@ TEST(Scale, PointListGivesOriginAndEndChange) {
     h.set_word(PW_SCALE_X, 2000);
     h.set_word(PW_SCALE_Y, 1000);
     h.set_word(PW_CENTRE_X, 100);
-    ASSERT_EQ(call(pgx_exppitch, h), 0);
+    ASSERT_EQ(call_export(pgx_exppitch, h), 0);
     // O = (-100, 0); the end went from (200, 0) to (300, 0) seen from O.
     EXPECT_EQ(load_i16(&h.points[4]), -100);
     EXPECT_EQ(load_i16(&h.points[8]), 100);  // new end (-100 + 400) - old end 200
@@ -222,7 +186,7 @@ TEST(Scale, RangeChecks) {
             h.set_word(PW_SCALE_X, sx);
             h.set_word(PW_SCALE_Y, sy);
             const auto before = h.elements;
-            EXPECT_EQ(call(fn, h), expected);
+            EXPECT_EQ(call_export(fn, h), expected);
             EXPECT_EQ(h.elements, before);
         }
     }
@@ -236,7 +200,7 @@ TEST(Scale, OriginOutsideTheRangeChangesNothing) {
     h.set_word(PW_CENTRE_X, 4000);
     h.set_word(PW_CENTRE_Y, 4000);
     const HostBuffers before = h;
-    EXPECT_EQ(call(pgx_exppitch, h), API_FAILED);
+    EXPECT_EQ(call_export(pgx_exppitch, h), API_FAILED);
     EXPECT_TRUE(rolled_back(before, h));
 }
 
@@ -270,11 +234,11 @@ TEST(Scale, FeedAfterMultiplePassesCorrected) {
     const auto [bx, by] = position_before_last(h);
     h.set_word(PW_SCALE_X, 2000);
     h.set_word(PW_SCALE_Y, 2000);
-    ASSERT_EQ(call(pgx_exppitch, h), 0);
+    ASSERT_EQ(call_export(pgx_exppitch, h), 0);
     const auto [ax, ay] = position_before_last(h);
     EXPECT_EQ(ax, 2 * bx);
     EXPECT_EQ(ay, 2 * by);
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 // Offsets are expanded into explicit passes first, so the scaling acts on
@@ -291,14 +255,14 @@ TEST(Scale, OffsetElementScaledWhereItIsSewn) {
     const auto before = needle_positions(h);
     h.set_word(PW_SCALE_X, 2000);
     h.set_word(PW_SCALE_Y, 2000);
-    ASSERT_EQ(call(pgx_expcnt, h), 0);
+    ASSERT_EQ(call_export(pgx_expcnt, h), 0);
     const auto after = needle_positions(h);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(after[i].first, 2 * before[i].first) << i;
         EXPECT_EQ(after[i].second, 2 * before[i].second) << i;
     }
-    expect_consistent(h);
+    EXPECT_TRUE(regenerates_alike(h));
 }
 
 // An offset free stitch has no pass geometry: its expansion fails, and so
@@ -309,7 +273,7 @@ TEST(Scale, UnexpandableOffsetFails) {
     h.set_word(PW_SCALE_X, 2000);
     h.set_word(PW_SCALE_Y, 2000);
     const HostBuffers before = h;
-    EXPECT_EQ(call(pgx_exppitch, h), API_FAILED);
+    EXPECT_EQ(call_export(pgx_exppitch, h), API_FAILED);
     EXPECT_TRUE(rolled_back(before, h));
 }
 
@@ -318,7 +282,7 @@ TEST(Scale, UnexpandableOffsetFails) {
 TEST(Centre, SewingCentre) {
     HostBuffers h;
     h.set_elements({feed_rec(-10, 4), line_rec(31, 0), end_rec()});
-    ASSERT_EQ(call(pdh_nuicen, h), 0);
+    ASSERT_EQ(call_export(pdh_nuicen, h), 0);
     EXPECT_EQ((int16_t)h.word(PW_CENTRE_X), 21 - 16);  // max - trunc(31 / 2 + 0.5)
     EXPECT_EQ((int16_t)h.word(PW_CENTRE_Y), 4);
 }
@@ -327,7 +291,7 @@ TEST(Centre, NoSewingStitch) {
     HostBuffers h;
     h.set_elements({feed_rec(-10, 4), end_rec()});
     h.set_word(PW_CENTRE_X, 7);
-    EXPECT_EQ(call(pdh_nuicen, h), API_NO_STITCH);
+    EXPECT_EQ(call_export(pdh_nuicen, h), API_NO_STITCH);
     EXPECT_EQ(h.word(PW_CENTRE_X), 0);
     EXPECT_EQ(h.word(PW_CENTRE_Y), 0);
 }
