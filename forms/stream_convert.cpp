@@ -372,6 +372,9 @@ int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void*
     std::memcpy(host_elements, stream + HEADER_BYTES, (size_t)count * RECORD_BYTES);
     api_init_state();
     std::memset(header, 0, HEADER_BYTES);
+    // Without element records nothing is regenerated: the stream then
+    // carries no stitches, not those an earlier call left counted.
+    if (count == 0) image_stitch_count = 0;
 
     uint8_t load_header[HEADER_BYTES];
     b_load_header(b_header, load_header);

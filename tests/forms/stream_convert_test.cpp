@@ -393,6 +393,23 @@ TEST_F(Streams, DeletedRecordsAndTheCode30End) {
     EXPECT_EQ(stream_part(64, 24), cat({Bytes(8, 0), point_rec(0xC8, 0, 0, 20, 40, 0), func_rec(30)}));
 }
 
+// A B stream without element records gives a G stream without stitches,
+// whatever an earlier call regenerated.
+TEST_F(Streams, EmptyBStreamCarriesNoStitches) {
+    const Bytes b = b_stream_of({point_rec(0xC8, 0, 0, 20, 40, 0), end_rec()}, "G000");
+    std::copy(b.begin(), b.end(), stream.begin());
+    ASSERT_EQ(bb2gg(), 0);
+    ASSERT_GT(length, 64u);
+    HostBuffers fresh;
+    h = fresh;
+    std::fill(stream.begin(), stream.end(), 0);
+    stream[7] = '@';
+    ASSERT_EQ(bb2gg(), 0);
+    EXPECT_EQ(length, 64u);
+    EXPECT_EQ(stream_part(44, 2), be16(0));
+    EXPECT_EQ(stream_part(8, 4), Bytes(4, 0));
+}
+
 TEST_F(Streams, MissingAddressesAreRefused) {
     lay_stream(g_header("0001", 3, "G000"), {point_rec(0xC8, 0, 0, 20, 40, 0), end_rec()});
     const Bytes before = stream;

@@ -262,8 +262,7 @@ static const Case cases[] = {
                                                  end_rec()},
                                                 "G000"),
                               header(64);
-         stream[5] = 0;  // a G header's element bytes, big-endian: 4 records
-         stream[4] = 0;
+         stream[4] = 0;  // a G header's element bytes, big-endian: 4 records
          stream[5] = 32;
          uint32_t length = 7;
          int16_t r = api.pd_gg2bb_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
