@@ -7,12 +7,30 @@
 #include "edit/numbers.h"
 
 #include "frame/frame.h"
+#include "frame/host.h"
+#include "pattern/link.h"
 #include "pattern/nav.h"
 #include "pattern/tags.h"
 
 static int16_t enter(void* stitches, void* tags, void* elements, void* points, void* params) {
     return api_enter((uint8_t*)stitches, (uint8_t*)tags, (uint8_t*)elements, (uint8_t*)points,
                      (uint8_t*)params);
+}
+
+// A free link (0) would lead back to the head, so it is refused like a
+// broken one; the step bound ends a cycle.
+int16_t sect_element_ordinal(int16_t slot, uint16_t* ordinal) {
+    int16_t s = 0;
+    for (uint16_t steps = 0; steps <= (uint16_t)element_capacity; ++steps) {
+        if (s == slot) {
+            *ordinal = steps;
+            return 0;
+        }
+        const int16_t next = link_next(s);
+        if (next <= 0 || next > element_capacity) return ST_FAIL;
+        s = next;
+    }
+    return ST_FAIL;
 }
 
 extern "C" {

@@ -300,11 +300,69 @@ static bool stitches_end_in_end_code() {
     return (code & SC_CODE_MASK) == SC_END;
 }
 
+// Records in the list, head included (the list is sound).
+static int list_slots_used() {
+    int used = 1;
+    for (int16_t slot = 0; used <= element_capacity; ++used) {
+        const int16_t next = link_next(slot);
+        if (next == -1 || next <= 0) break;
+        slot = next;
+    }
+    return used;
+}
+
+// The refusals the end-record step would make on the compacted list, made
+// before anything is written: a full stitch table, or a list that leaves no
+// slot for the end record.
+static int16_t exit_refusal() {
+    if (stitches_end_in_end_code()) return 0;
+    if (pw_i(PW_STITCH_COUNT) + 1 >= LIM_STITCHES) return API_STITCHES_FULL;
+    if (list_slots_used() >= element_capacity) return API_ELEMENTS_FULL;
+    return 0;
+}
+
+// After a refusal the host's records are untouched; the stitch table, tags
+// and words 0 and 1 are made again from them, as the entry made them.
+static int16_t refuse_exit(int16_t code) {
+    api_load_elements(api_count_elements(host_elements));
+    return code;
+}
+
+// What the operation left in the point list and words 5 and 13; the exit's
+// own rebuilds use them as scratch.
+struct walk_inputs {
+    uint8_t points[sizeof point_snapshot];
+    uint16_t point_count, zigzag_kind;
+};
+
+static void keep_walk_inputs(walk_inputs* kept) {
+    std::memcpy(kept->points, host_points, sizeof kept->points);
+    kept->point_count = pw(PW_POINT_COUNT);
+    kept->zigzag_kind = pw(PW_ZIGZAG_KIND);
+}
+
+static int16_t put_back_walk_inputs(const walk_inputs& kept, int16_t result) {
+    std::memcpy(host_points, kept.points, sizeof kept.points);
+    pw_set(PW_POINT_COUNT, kept.point_count);
+    pw_set(PW_ZIGZAG_KIND, kept.zigzag_kind);
+    return result;
+}
+
+static int16_t leave_with(int16_t status);
+
 int16_t api_leave(int16_t status) {
+    walk_inputs kept;
+    keep_walk_inputs(&kept);
+    return put_back_walk_inputs(kept, leave_with(status));
+}
+
+static int16_t leave_with(int16_t status) {
     // Nothing of a list that cannot be walked is written back or appended to.
     if (status == 0 && link_is_sequential() != 0 && !list_is_sound()) return err_map(ST_CORRUPT);
 
     if (status == 0 && pw(PW_DATA_MODE) == 1) {
+        const int16_t refused = exit_refusal();
+        if (refused != 0) return refuse_exit(refused);
         if (link_is_sequential() != 0) status = api_compact_elements();
         if (status == 0) {
             pw_set(PW_ELEMENT_COUNT, (uint16_t)(last_linked_slot() + 1));

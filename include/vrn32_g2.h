@@ -308,6 +308,44 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* Stitch editing at the cursor stitch (word 14).  pdm1stadd: a new stitch
+ * with the vector of point-list entry 1 stands in front of the cursor stitch;
+ * everything after it moves by that vector.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements, void* points, void* params);
+
+/* Line-type change: the section of stitches word 14 .. word 15 becomes
+ * feeds (word 38 = 0), lines (8), splines (20), polylines (24) or even-pitch
+ * polylines (28) of pitch word 7 and speed bits word 8 & 0x60, keeping its
+ * path; any other word 38 only cuts the section out.  0; -44 (0xFFD4) after
+ * a completed change whose runs were cut at 300 records; 52, 53, 122, 127;
+ * or an API code, the pattern then unchanged. */
+VRN_EXPORT int16_t VRN_CALL pgx_linetypechng(void* stitches, void* tags, void* elements, void* points,
+                                             void* params);
+/* Merge of short stitches: every run of sewn lines no longer than max_length
+ * that share their head becomes one spline element, rewritten in place in
+ * slot order; no exit runs.  0, an entry's API code, or the rebuild's
+ * negative status (e.g. -44 for a run above 300 records), the pattern then
+ * as the entry left it. */
+VRN_EXPORT int16_t VRN_CALL pgx_gdate_merge(void* stitches, void* tags, void* elements, void* points, void* params,
+                                            int16_t max_length);
+
+/* Code check: marks[0 .. 19999] := 0, then every stitch of first .. last
+ * (at most 19999) that breaks a machine-code rule gets its mark (-2 .. -9,
+ * -99); returns how many are marked.  Word 0 must hold the stitch count; it
+ * is the same on return.  Runs no call frame; 51 for a missing buffer. */
+VRN_EXPORT int16_t VRN_CALL pgx_codechk(uint8_t* stitches, uint16_t* params, uint16_t first, int16_t last,
+                                        uint16_t* marks);
+
+/* Return to the origin: 0 when the stitches from the last return mark (or
+ * the start) sum to (0, 0) and the last movement is no sewing stitch, else
+ * -1; or the API code of a failed entry.  The records are not written back. */
+VRN_EXPORT int16_t VRN_CALL pgx_returnend_chk(void* stitches, void* tags, void* elements, void* points,
+                                              void* params);
+/* Mode 0 makes the closing again (code 2 after sewing, a feed back to the
+ * last return mark or the start); any other mode only cleans up and
+ * rebuilds.  0 or an API code; on failure nothing of the pattern changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_returnend_make(void* stitches, void* tags, void* elements, void* points,
+                                               void* params, uint16_t mode);
 /* ---- data forms: G and B byte streams ----------------------------------- */
 
 /* A G stream (64-byte header, element records through the end record) to a

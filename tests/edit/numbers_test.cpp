@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "edit/numbers.h"
+#include "pattern/list_fixture.h"
+#include "support/attach.h"
 #include "support/host_buffers.h"
 #include "vrn32_g2.h"
 
@@ -68,6 +71,34 @@ TEST_F(Numbers, FailedEntryAndMissingBuffers) {
                            nullptr, &last),
               51);
     EXPECT_EQ(h.params, params_in);
+}
+
+TEST(ElementOrdinal, CountsListStepsAndRefusesBrokenLists) {
+    HostBuffers h;
+    attach(h);
+    set_links({3, 2, LINK_END, 1});  // 0 -> 3 -> 1 -> 2
+    struct Case {
+        int16_t slot;
+        int16_t result;
+        uint16_t ordinal;
+    } cases[] = {{0, 0, 0}, {3, 0, 1}, {1, 0, 2}, {2, 0, 3}, {4, -1, 0xAAAA}, {-2, -1, 0xAAAA}};
+    for (const Case& c : cases) {
+        uint16_t ordinal = 0xAAAA;
+        EXPECT_EQ(sect_element_ordinal(c.slot, &ordinal), c.result) << c.slot;
+        EXPECT_EQ(ordinal, c.ordinal) << c.slot;
+    }
+    const std::vector<uint16_t> broken[] = {
+        {1, 0},              // a free link leads back to the head
+        {1, LINK_UNLINKED},  // an unlinked slot
+        {1, 6000},           // beyond the capacity
+        {1, 3, 4, 1},        // a cycle that never reaches slot 2
+    };
+    for (const auto& links : broken) {
+        set_links(links);
+        uint16_t ordinal = 0xAAAA;
+        EXPECT_EQ(sect_element_ordinal(2, &ordinal), -1);
+        EXPECT_EQ(ordinal, 0xAAAA);
+    }
 }
 
 }  // namespace

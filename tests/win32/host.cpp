@@ -43,6 +43,12 @@
     X(pgx_memcpy, "_pgx_memcpy@12")       \
     X(pgx_stno2gno, "_pgx_stno2gno@24")   \
     X(pgx_gno2stno, "_pgx_gno2stno@32")   \
+    X(pdm1stadd, "_pdm1stadd@20")         \
+    X(pgx_linetypechng, "_pgx_linetypechng@20") \
+    X(pgx_gdate_merge, "_pgx_gdate_merge@24") \
+    X(pgx_codechk, "_pgx_codechk@20")     \
+    X(pgx_returnend_chk, "_pgx_returnend_chk@20") \
+    X(pgx_returnend_make, "_pgx_returnend_make@24") \
     X(pd_gg2bb_byte, "_pd_gg2bb_byte@32") \
     X(pd_bb2gg_byte, "_pd_bb2gg_byte@32") \
     X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")   \
@@ -134,6 +140,95 @@ static Outcome gno2stno(const Api& api, HostBuffers& h, uint16_t element) {
     int16_t r = api.pgx_gno2stno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                  h.params.data(), element, &first, &last);
     return {r, {first, last}};
+}
+
+// pdm1stadd on a small pattern: cursor stitch and the vector of entry 1.
+static Outcome stitch_add(const Api& api, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records,
+                          uint16_t cursor, int16_t dx, int16_t dy) {
+    int slot = 1;
+    for (const auto& r : records) h.set_record(slot++, r);
+    h.set_word(PW_RANGE_START, cursor);
+    h.set_word(PW_POINT_COUNT, 2);
+    h.set_word(PW_ZIGZAG_KIND, 3);
+    h.points[4] = (uint8_t)dx;
+    h.points[5] = (uint8_t)((uint16_t)dx >> 8);
+    h.points[6] = (uint8_t)dy;
+    h.points[7] = (uint8_t)((uint16_t)dy >> 8);
+    return {api.pdm1stadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+            {}};
+}
+
+static const std::vector<uint8_t> tack_start_2 = {1, 0x24, 2, 3, 0, 0, 0, 0};
+static const std::vector<uint8_t> zigzag_params = {1, 0x20, 0, 0, 0, 0, 4, 10};
+static const std::vector<uint8_t> value_5 = {1, 0x2A, 5, 0, 0, 0, 0, 0};
+
+// The code check on a stitch table laid raw: {code, value byte, word} per
+// record, word 0 their count; the outputs are the first marks.
+static Outcome codechk(const Api& api, HostBuffers& h, std::initializer_list<HostBuffers::Stitch> table,
+                       uint16_t first, int16_t last) {
+    int i = 0;
+    for (const HostBuffers::Stitch& s : table) h.set_stitch(i++, s);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)i);
+    std::vector<uint16_t> marks(LIM_STITCHES, 0x7777);
+    int16_t r = api.pgx_codechk(h.stitches.data(), (uint16_t*)h.params.data(), first, last, marks.data());
+    Outcome o{r, {}};
+    for (int k = 0; k < i + 2; ++k) o.outputs.push_back(marks[k]);
+    o.outputs.push_back(marks[LIM_STITCHES - 1]);
+    return o;
+}
+
+// A feed, a line and, when closed, a code 2 and a feed back to the start.
+static void return_pattern(HostBuffers& h, bool closed, uint16_t word2) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 20, 100, 0)});
+    if (closed) {
+        h.set_record(3, func_rec(2));
+        h.set_record(4, feed_rec(-100, 0));  // short of the start by (30, 20)
+        h.set_record(5, end_rec());
+    } else {
+        h.set_record(3, end_rec());
+    }
+    h.set_word(PW_DROP_END_FEED, word2);
+}
+
+static Outcome returnend_chk(const Api& api, HostBuffers& h) {
+    return {api.pgx_returnend_chk(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data()),
+            {}};
+}
+
+static Outcome returnend_make(const Api& api, HostBuffers& h, uint16_t mode) {
+    return {api.pgx_returnend_make(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data(), mode),
+            {}};
+}
+
+// The line-type change of stitches from .. to of lines and feeds.
+static Outcome linetypechng(const Api& api, HostBuffers& h, uint16_t from, uint16_t to, uint16_t target) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 10, 100, 0), point_rec(0xC8, 0, 0, 10, 0, 50),
+                    feed_rec(50, 0), point_rec(0xC8, 0, 0, 20, 60, 0), end_rec()});
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    h.set_word(PW_NEW_KIND, target);
+    h.set_word(PW_PITCH, 20);
+    h.set_word(PW_CODE_FLAGS, 0x20);
+    return {api.pgx_linetypechng(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data()),
+            {}};
+}
+
+// Short lines of one head and of another, an arc, a free stitch, feeds;
+// `runs` further short lines after them.
+static Outcome gdate_merge(const Api& api, HostBuffers& h, int runs, int16_t max_length) {
+    h.set_elements({point_rec(0xD0, 1, 0, 10, 14, 14), point_rec(0xD0, 0, 0, 10, 14, -14),
+                    point_rec(0xC4, 0, 0, 0, 3, 4), point_rec(0xC8, 0, 0, 10, 10, 0), point_rec(0xC8, 0, 0, 5, 10, 0),
+                    feed_rec(30, 0), point_rec(0xC8, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 5, 0),
+                    point_rec(0xC8, 0, 0, 10, 50, 0), point_rec(0xC8, 0, 0, 10, 5, 0), feed_rec(3, 0)});
+    int slot = 12;
+    for (int k = 0; k < runs; ++k) h.set_record(slot++, point_rec(0xC8, 0, 0, 10, 5, 1));
+    h.set_record(slot, end_rec());
+    return {api.pgx_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                h.params.data(), max_length),
+            {}};
 }
 
 // ---- byte streams ---------------------------------------------------------------
@@ -250,6 +345,88 @@ static const Case cases[] = {
     {"pgx_gno2stno end record", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 5); }},
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
+
+    {"pdm1stadd line cut",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 3, 0, 7);
+     }},
+    {"pdm1stadd zigzag pair with value",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xCA, 0, 0, 10, 60, 0), zigzag_params, value_5, end_rec()}, 3, 4, 7);
+     }},
+    {"pdm1stadd odd start tack after a line",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xC8, 0, 0, 10, 20, 0), tack_start_2, point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()},
+                           5, 0, 7);
+     }},
+    {"pdm1stadd feed cursor in a closed pattern",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 50, 0), func_rec(2), feed_rec(-50, 0), end_rec()}, 6,
+                           150, 0);
+     }},
+    {"pdm1stadd too long for the encoder",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 3, 200, 1);
+     }},
+    {"pdm1stadd cursor beyond the data",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 10, 0, 7);
+     }},
+    {"pgx_linetypechng lines", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 8); }},
+    {"pgx_linetypechng feeds across a feed",
+     [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 14, 18, 0); }},
+    {"pgx_linetypechng spline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 20); }},
+    {"pgx_linetypechng polyline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 2, 19, 24); }},
+    {"pgx_linetypechng even polyline",
+     [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 28); }},
+    {"pgx_linetypechng range order", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 9, 4, 8); }},
+    {"pgx_gdate_merge runs of one head",
+     [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 0, 20); }},
+    {"pgx_gdate_merge a run above 300 records",
+     [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 301, 20); }},
+    {"pgx_codechk every rule",
+     [](const Api& api, HostBuffers& h) {
+         return codechk(api, h,
+                        {{1, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}, {2, 0, 0, 0}, {6, 0, 0, 0}, {3, 0, 0, 0},
+                         {6, 0, 0, 0}, {25, 2, 1, 0}, {12, 0, 0, 0}, {25, 3, 0, 0}, {25, 2, 1, 0}, {25, 2, 0, 0},
+                         {25, 2, 0, 0}, {7, 0, 0, 0}, {31, 0, 0, 0}},
+                        0, 14);
+     }},
+    {"pgx_codechk part of the range",
+     [](const Api& api, HostBuffers& h) {
+         return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}, {31, 0, 0, 0}}, 2, 30000);
+     }},
+    {"pgx_codechk above the table",
+     [](const Api& api, HostBuffers& h) { return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}}, 20000, 30000); }},
+
+    {"pgx_returnend_chk open",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_chk(api, h);
+     }},
+    {"pgx_returnend_make open, mode 0",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_make(api, h, 0);
+     }},
+    {"pgx_returnend_make short of the start, mode 0",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, true, 0);
+         return returnend_make(api, h, 0);
+     }},
+    {"pgx_returnend_make short of the start, mode 0, word 2 = 1",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, true, 1);
+         Outcome o = returnend_make(api, h, 0);
+         o.outputs.push_back(returnend_chk(api, h).status);
+         return o;
+     }},
+    {"pgx_returnend_make open, mode 1",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_make(api, h, 1);
+     }},
 
     {"pd_bb2gg_byte", [](const Api& api, HostBuffers& h) { return streams_both_ways(api, h, "G000", false); }},
     {"pd_bb2gg_byte, upgraded by E017",
