@@ -373,7 +373,8 @@ int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void*
     api_init_state();
     std::memset(header, 0, HEADER_BYTES);
     // Without element records nothing is regenerated: the stream then
-    // carries no stitches, not those an earlier call left counted.
+    // carries no stitches, not those an earlier call left counted, and word
+    // 0 says so.
     if (count == 0) image_stitch_count = 0;
 
     uint8_t load_header[HEADER_BYTES];
@@ -388,6 +389,7 @@ int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void*
     converting = 1;
     r = conv_load_elements(load_header);
     if (r == 0) {
+        if (count == 0) pw_set(PW_STITCH_COUNT, 0);
         const int16_t n = image_stitch_count;
         const int16_t elements_now = pw_i(PW_ELEMENT_COUNT);
         hdr_build(host_stitches, header, G_FORM_MARK, load_u16(b_header + HDR_NUMBER));

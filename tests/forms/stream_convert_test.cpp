@@ -404,8 +404,10 @@ TEST_F(Streams, EmptyBStreamCarriesNoStitches) {
     h = fresh;
     std::fill(stream.begin(), stream.end(), 0);
     stream[7] = '@';
+    h.set_word(PW_STITCH_COUNT, 900);
     ASSERT_EQ(bb2gg(), 0);
     EXPECT_EQ(length, 64u);
+    EXPECT_EQ(h.word(PW_STITCH_COUNT), 0);
     EXPECT_EQ(stream_part(44, 2), be16(0));
     EXPECT_EQ(stream_part(8, 4), Bytes(4, 0));
 }
