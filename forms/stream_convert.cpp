@@ -290,8 +290,9 @@ int16_t conv_bb_to_gg_elements(uint8_t* records, int16_t* count, const uint8_t l
 
 // ---- exports -------------------------------------------------------------------------
 
-static bool buffers_present(void* a, void* b, void* c, void* d, void* e, void* f, void* g, void* h) {
-    return a && b && c && d && e && f && g && h;
+template <typename... Buffers>
+static bool buffers_present(Buffers*... buffers) {
+    return ((buffers != nullptr) && ...);
 }
 
 static void take_buffers(void* stitches, void* tags, void* elements, void* points, void* params) {
@@ -412,5 +413,31 @@ int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void*
     }
     converting = 0;
     return mapped(r);
+}
+
+// The merge of short stitches on the element records of a G stream: the
+// stream's element part is merged in place, its header and its tags and
+// stitch records stay as they are.
+int16_t VRN_CALL pgx_dxf_gdate_merge(void* stitches, void* tags, void* elements, void* points, void* params,
+                                     uint8_t* stream, int16_t max_length) {
+    if (!buffers_present(stitches, tags, elements, points, params, stream)) return API_FAILED;
+    uint8_t header[HEADER_BYTES];
+    std::memcpy(header, stream, HEADER_BYTES);
+    const uint16_t element_bytes = load_u16_be(header + HDR_ELEMENT_BYTES);
+    if (element_bytes > ELEMENT_BUFFER_BYTES) return API_ELEMENTS_FULL;
+    uint8_t* records = (uint8_t*)elements;
+    std::memcpy(records, stream + HEADER_BYTES, element_bytes);
+    if (swap_elements(records) != 0) return API_FAILED;
+
+    const int16_t r = pgx_gdate_merge(stitches, tags, elements, points, params, max_length);
+    if (r != 0) return r;
+    swap_elements_2(records);
+    // The merge keeps the slot count; the stream's element part is never
+    // written beyond what its header announces.
+    size_t merged = (size_t)pw(PW_ELEMENT_COUNT) * RECORD_BYTES;
+    if (merged > element_bytes) merged = element_bytes;
+    std::memcpy(stream, header, HEADER_BYTES);
+    std::memcpy(stream + HEADER_BYTES, records, merged);
+    return 0;
 }
 }

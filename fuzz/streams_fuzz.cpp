@@ -3,9 +3,9 @@
 // two checks before a conversion.
 //
 // The input format is the harness's (harness.h); its argument picks the
-// operation (arg % 5: G to B, B to G, the G check, the G check with
-// autofix, the B check), bit 0 of its fill byte appends an end record to
-// the records.  For the conversions the records are the stream from its
+// operation (arg % 6: G to B, B to G, the G check, the G check with
+// autofix, the B check, the merge on a G stream with max_length arg / 6),
+// bit 0 of its fill byte appends an end record to the records.  For the conversions the records are the stream from its
 // first byte on (header included), in a block of exactly the size the
 // stream buffer must have.
 //
@@ -34,7 +34,7 @@ namespace {
 constexpr size_t STREAM_BYTES = 64 + ELEMENT_BUFFER_BYTES + 8 * LIM_STITCHES;
 constexpr size_t FLAG_BYTES = 5000 * 2;
 
-enum Op { G_TO_B, B_TO_G, G_CHECK, G_CHECK_AUTOFIX, B_CHECK, OPS };
+enum Op { G_TO_B, B_TO_G, G_CHECK, G_CHECK_AUTOFIX, B_CHECK, G_MERGE, OPS };
 
 [[noreturn]] void fail(const char* what, long a = 0, long b = 0) {
     std::fprintf(stderr, "fuzz property broken: %s (%ld, %ld)\n", what, a, b);
@@ -110,6 +110,20 @@ int16_t convert(Op op, fuzz::Host& h, const fuzz::Input& in, std::vector<uint8_t
     return r;
 }
 
+int16_t merge(fuzz::Host& h, const fuzz::Input& in, std::vector<uint8_t>& out) {
+    uint8_t* stream = block(STREAM_BYTES);
+    lay_stream(in, stream);
+    std::vector<uint8_t> stream_in(stream, stream + STREAM_BYTES);
+    const int16_t max_length = (int16_t)(in.arg / OPS);
+    int16_t r = pgx_dxf_gdate_merge(h.part[0], h.part[1], h.part[2], h.part[3], h.part[4], stream, max_length);
+    expect(r <= 0 || conversion_code(r), "the merge gave a code it does not document", r);
+    if (r != 0) expect(std::memcmp(stream, stream_in.data(), STREAM_BYTES) == 0, "a failed merge wrote its stream");
+    expect(std::memcmp(stream, stream_in.data(), 64) == 0, "the merge changed the stream's header");
+    out.insert(out.end(), stream, stream + STREAM_BYTES);
+    std::free(stream);
+    return r;
+}
+
 // The library's last stitch table must still be valid for the autofix: a
 // query on these buffers hands it one, then the records and words are laid
 // out again as the input gives them.
@@ -149,7 +163,12 @@ Result run(const fuzz::Input& in) {
     fuzz::Host h;
     fuzz::lay_out(in, h);
     Result res;
-    res.status = op == G_TO_B || op == B_TO_G ? convert(op, h, in, res.bytes) : check(op, h, in, res.bytes);
+    if (op == G_TO_B || op == B_TO_G)
+        res.status = convert(op, h, in, res.bytes);
+    else if (op == G_MERGE)
+        res.status = merge(h, in, res.bytes);
+    else
+        res.status = check(op, h, in, res.bytes);
     for (int b = 0; b < 5; ++b) res.bytes.insert(res.bytes.end(), h.part[b], h.part[b] + fuzz::Host::size[b]);
     return res;
 }

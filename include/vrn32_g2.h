@@ -360,6 +360,14 @@ VRN_EXPORT int16_t VRN_CALL pd_gg2bb_byte(void* stitches, void* tags, void* elem
 VRN_EXPORT int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void* points, void* params,
                                           uint8_t* header, uint8_t* stream, uint32_t* length);
 
+/* The merge of short stitches (pgx_gdate_merge) on the element records of a
+ * G stream, merged in place in the stream; the element buffer is its work
+ * area.  The merge's result; 56 for a header announcing more than 40008
+ * element bytes, 51 without an end record in 5000 records, the stream then
+ * unchanged. */
+VRN_EXPORT int16_t VRN_CALL pgx_dxf_gdate_merge(void* stitches, void* tags, void* elements, void* points,
+                                                void* params, uint8_t* stream, int16_t max_length);
+
 /* ---- data forms: checks before a stream conversion ----------------------- */
 
 /* Flags of pd_gg2bb_chk, one per record slot (its results 30 and 31 too). */

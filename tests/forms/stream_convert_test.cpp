@@ -412,6 +412,46 @@ TEST_F(Streams, EmptyBStreamCarriesNoStitches) {
     EXPECT_EQ(stream_part(8, 4), Bytes(4, 0));
 }
 
+int16_t dxf_merge(HostBuffers& h, Bytes& stream, int16_t max_length) {
+    return pgx_dxf_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                               stream.data(), max_length);
+}
+
+// Short sewing records become splines inside the G stream; its header,
+// tags and stitch records stay.
+TEST_F(Streams, MergeOnAGStream) {
+    Records g = {point_rec(0xC8, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 50, 0),
+                 point_rec(0xC8, 0, 0, 10, 5, 0), feed_rec(3, 0), end_rec()};
+    g_records(g);
+    lay_stream(g_header("0001", 7, "G000"), g);
+    for (size_t at = 64 + 56; at < 64 + 56 + 40; ++at) stream[at] = (uint8_t)(0xA0 + at);  // tags and stitches
+    const Bytes before = stream;
+    ASSERT_EQ(dxf_merge(h, stream, 20), 0);
+    Records merged = {point_rec(0xD4, 1, 0, 10, 5, 0), point_rec(0xD4, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 50, 0),
+                      point_rec(0xD4, 0, 0, 10, 5, 0), feed_rec(3, 0), end_rec()};
+    g_records(merged);
+    Bytes expected = before;
+    for (size_t k = 0; k < merged.size(); ++k) std::copy(merged[k].begin(), merged[k].end(), expected.begin() + 72 + 8 * k);
+    EXPECT_TRUE(stream == expected);
+}
+
+TEST_F(Streams, MergeRefusalsLeaveTheStream) {
+    lay_stream(g_header("0001", 3, "G000"), {point_rec(0xC8, 0, 0, 10, 0x500, 0), end_rec()});
+    stream[4] = 0x9C, stream[5] = 0x49;  // 40009 element bytes
+    Bytes before = stream;
+    EXPECT_EQ(dxf_merge(h, stream, 20), 56);
+    EXPECT_TRUE(stream == before);
+    EXPECT_EQ(h.elements, HostBuffers().elements);  // nothing copied
+
+    for (int s = 1; s <= LIM_ELEMENTS; ++s) h.set_record(s, func_rec(5));
+    std::fill(stream.begin(), stream.end(), 0);
+    std::copy(h.elements.begin(), h.elements.end(), stream.begin() + 64);
+    stream[4] = 0x9C, stream[5] = 0x48;  // 40008 element bytes, no end record
+    before = stream;
+    EXPECT_EQ(dxf_merge(h, stream, 20), 51);
+    EXPECT_TRUE(stream == before);
+}
+
 TEST_F(Streams, MissingAddressesAreRefused) {
     lay_stream(g_header("0001", 3, "G000"), {point_rec(0xC8, 0, 0, 20, 40, 0), end_rec()});
     const Bytes before = stream;

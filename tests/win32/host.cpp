@@ -51,6 +51,7 @@
     X(pgx_returnend_make, "_pgx_returnend_make@24") \
     X(pd_gg2bb_byte, "_pd_gg2bb_byte@32") \
     X(pd_bb2gg_byte, "_pd_bb2gg_byte@32") \
+    X(pgx_dxf_gdate_merge, "_pgx_dxf_gdate_merge@28") \
     X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")   \
     X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")   \
     X(pdverchn, "_pdverchn@24")
@@ -444,6 +445,19 @@ static const Case cases[] = {
          uint32_t length = 7;
          int16_t r = api.pd_gg2bb_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                        h.params.data(), header.data(), stream.data(), &length);
+         return stream_outcome(r, length, header, stream);
+     }},
+
+    {"pgx_dxf_gdate_merge on the G stream of that pattern",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> stream = b_stream(stream_records, "G000"), header(64);
+         uint32_t length = 0;
+         api.pd_bb2gg_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                           header.data(), stream.data(), &length);
+         HostBuffers fresh;
+         h = fresh;
+         int16_t r = api.pgx_dxf_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                             h.params.data(), stream.data(), 80);
          return stream_outcome(r, length, header, stream);
      }},
 
