@@ -15,8 +15,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "frame/host.h"
 #include "frame/frame.h"
+#include "frame/host.h"
 #include "generate/geo_base.h"
 #include "generate/pitch.h"
 #include "pattern/stitch.h"
@@ -32,7 +32,7 @@ static constexpr int SCRATCH_BYTES = LIM_STITCHES * 6;
 
 static int16_t decode(uint8_t byte, byte_moves moves) {
     if (moves == MOVES_TWOS_COMPLEMENT) return (int8_t)byte;
-    return (byte & 0x80) ? (int16_t)-(byte & 0x7F) : (int16_t)byte;
+    return (byte & 0x80) ? (int16_t)(-(byte & 0x7F)) : (int16_t)byte;
 }
 
 // Components are -127..127; outside that only the low byte is kept.
@@ -79,8 +79,7 @@ int16_t stitch_read4(int16_t i, const uint8_t* table, byte_moves moves, uint8_t*
     return ST_OK;
 }
 
-int16_t stitch_read4_plain(int16_t i, const uint8_t* table, byte_moves moves, uint8_t* code, int16_t* a,
-                           int16_t* b) {
+int16_t stitch_read4_plain(int16_t i, const uint8_t* table, byte_moves moves, uint8_t* code, int16_t* a, int16_t* b) {
     return stitch_read4(i, table, moves, code, a, b);
 }
 
@@ -304,8 +303,8 @@ static int16_t mark_feed_end(int i, uint8_t* table, int16_t a, int16_t b) {
     int16_t st = stitch_read4((int16_t)(i + 1), table, MOVES_TWOS_COMPLEMENT, &next, &na, &nb);
     if (st != ST_OK) return st;
     const int nc = next & SC_CODE_MASK;
-    if (nc != SC_FEED && nc != SC_FEED_END) return stitch_write4_w((uint16_t)i, table, MOVES_TWOS_COMPLEMENT,
-                                                                   SC_FEED_END, a, b);
+    if (nc != SC_FEED && nc != SC_FEED_END)
+        return stitch_write4_w((uint16_t)i, table, MOVES_TWOS_COMPLEMENT, SC_FEED_END, a, b);
     if (geo_turn_is_corner(a, b, na, nb) == 0)
         stitch_write4_w((uint16_t)i, table, MOVES_TWOS_COMPLEMENT, SC_FEED_END, a, b);  // a refusal is ignored
     return ST_OK;
@@ -343,8 +342,8 @@ int16_t conv_ba_clean_body(uint8_t* table, uint16_t* count) {
 
 // ---- element records ------------------------------------------------------------------
 
-static constexpr uint8_t LINE_HEAD = EK_POINT_BIT | EK_SEWN_BIT | EK_LINE;  // 0xC8
-static constexpr uint8_t FEED_HEAD = EK_POINT_BIT | EK_LINE;                // 0x88
+static constexpr uint8_t LINE_HEAD = EK_POINT_BIT | EK_SEWN_BIT | EK_LINE;         // 0xC8
+static constexpr uint8_t FEED_HEAD = EK_POINT_BIT | EK_LINE;                       // 0x88
 static constexpr uint8_t FREE_HEAD = EK_POINT_BIT | EK_SEWN_BIT | EK_FREE_STITCH;  // 0xC4
 
 static void put_point(uint8_t* rec, uint8_t head, uint8_t flags, uint8_t pitch, int16_t dx, int16_t dy) {
@@ -454,8 +453,7 @@ int16_t conv_slots_open_table(int16_t from, int16_t count, int16_t n, uint8_t* t
 
 // The earlier builder: free-stitch records from a 6-byte table, feeds 3 and
 // 27 alike summed up to the next record that is not a feed.
-int16_t conv_stitches_to_elements_old(const uint8_t* table, int16_t count, uint8_t* elements,
-                                      int16_t* element_count) {
+int16_t conv_stitches_to_elements_old(const uint8_t* table, int16_t count, uint8_t* elements, int16_t* element_count) {
     if (count >= LIM_ELEMENTS) return ST_ELEMENTS_FULL;
     element_writer w{elements};
     std::memset(elements, 0, 8);
@@ -480,8 +478,7 @@ int16_t conv_stitches_to_elements_old(const uint8_t* table, int16_t count, uint8
             put_function(w.next(), (uint8_t)c, (uint8_t)a, (uint8_t)(b & 0xFF));
         else if (c == SC_CODE_29 && (int16_t)a < 4)
             put_function(w.next(), (uint8_t)c, (uint8_t)a, 0);
-        else if (c == SC_SEAM_END || (c >= 4 && c <= 7) || (c >= 11 && c <= 13) || c == SC_CODE_20 ||
-                 c == SC_END_ALT)
+        else if (c == SC_SEAM_END || (c >= 4 && c <= 7) || (c >= 11 && c <= 13) || c == SC_CODE_20 || c == SC_END_ALT)
             put_function(w.next(), (uint8_t)c, 0, 0);
     }
     if (w.k >= LIM_ELEMENTS) return ST_ELEMENTS_FULL;

@@ -78,8 +78,7 @@ int16_t conv_stitches_to_elements(const uint8_t* table, int16_t count, uint8_t* 
 
 // Reached by no export.
 int16_t conv_slots_open_table(int16_t from, int16_t count, int16_t n, uint8_t* table);
-int16_t conv_stitches_to_elements_old(const uint8_t* table, int16_t count, uint8_t* elements,
-                                      int16_t* element_count);
+int16_t conv_stitches_to_elements_old(const uint8_t* table, int16_t count, uint8_t* elements, int16_t* element_count);
 int16_t conv_region_code(int16_t a, int16_t b, int16_t c, int16_t d);
 int16_t conv_outputs_zero(uint16_t* o1, uint16_t* o2, uint16_t* o3, uint16_t* o4, uint16_t* o5, uint16_t* o6,
                           uint16_t* o7);

@@ -32,7 +32,7 @@ constexpr int HDR_MAX_X = 52;           // i16 extremes of the running position
 constexpr int HDR_MIN_X = 54;
 constexpr int HDR_MAX_Y = 56;
 constexpr int HDR_MIN_Y = 58;
-constexpr int HDR_VERSION_TAG = 60;     // char[4]
+constexpr int HDR_VERSION_TAG = 60;  // char[4]
 constexpr int HDR_NAME_BYTES = 8;
 constexpr int HDR_VERSION_TAG_BYTES = 4;
 

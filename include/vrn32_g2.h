@@ -403,6 +403,34 @@ VRN_EXPORT int16_t VRN_CALL pd_bb2gg_chk(void* elements, void* params, uint16_t*
 VRN_EXPORT int16_t VRN_CALL pdverchn(void* stitches, void* tags, void* elements, void* points, void* params,
                                      const uint8_t* tag);
 
+/* ---- 4-byte stitch forms ---------------------------------------------------
+ * A 4-byte record: code byte, value byte, x, y; move components stored
+ * sign-magnitude (bit 7 the sign, bits 0-6 the magnitude).  A table holds at
+ * most 8000 records and its end record. */
+
+/* The first word 0 records of the 6-byte stitch table as the b form, copied
+ * back over the table as word 0 x 6 bytes (zero behind the b form); word 32
+ * := word 0.  0, 55 (word 0 outside 0..20000, or too many records) or 59 (a
+ * move component outside -127..127). */
+VRN_EXPORT int16_t VRN_CALL pd_ga2ba(void* stitches, void* params);
+/* 48000 bytes of b form from source into destination, converted there to
+ * the a form; word 32 := the new record count.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pd_ba2aa(const void* source, void* destination, void* params);
+/* Element records from word 0 4-byte records in the stitch buffer (form 16:
+ * the b form, any other value: the a form), then the whole frame: on 0 the
+ * buffers hold the element records, the stitch table and its tags.  232 when
+ * no record's code byte is exactly 31. */
+VRN_EXPORT int16_t VRN_CALL pd_aa_ba2g(void* stitches, void* tags, void* elements, void* points, void* params,
+                                       int16_t form);
+/* pd_aa_ba2g on word 0 (below 8000) 4-byte records taken from the stream,
+ * then the G byte stream written into the stream (room for 64 + 5001 x 8 +
+ * 20000 x 8 bytes) and its byte length into *length (0 on failure).  The
+ * element, tag and stitch buffers are left big-endian. */
+VRN_EXPORT int16_t VRN_CALL pgx_aa_ba2gg(void* stitches, void* tags, void* elements, void* points, void* params,
+                                         void* stream, int16_t form, uint32_t* length);
+/* One element code record (8 bytes) from one 6-byte stitch record.  0. */
+VRN_EXPORT int16_t VRN_CDECL pgx_1ga_2_1g(const void* stitch, void* element);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

@@ -1,11 +1,12 @@
 // Byte order of the G stream: each routine byte for byte on hand-made data,
 // and each its own inverse.
+#include "forms/streams.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "forms/streams.h"
 #include "support/host_buffers.h"
 
 namespace {
@@ -49,20 +50,20 @@ TEST(SwapHeader, CarriedValueAndSizes) {
 TEST(SwapElements, ByRecordKind) {
     HostBuffers b;
     const std::vector<Bytes> records = {
-        point_rec(0xC8, 0, 0, 20, 0x0102, -2),   // point: 4/5 and 6/7
-        feed_rec(0x0304, 0x0506),                // feed point
+        point_rec(0xC8, 0, 0, 20, 0x0102, -2),          // point: 4/5 and 6/7
+        feed_rec(0x0304, 0x0506),                       // feed point
         {1, 0x20, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66},  // ' ': the distance only
-        {1, 28, 2, 3, 4, 5, 6, 7},               // untouched
+        {1, 28, 2, 3, 4, 5, 6, 7},                      // untouched
         {1, 29, 2, 3, 4, 5, 6, 7},
         {1, 0x24, 2, 3, 4, 5, 6, 7},
         {1, 0x25, 2, 3, 4, 5, 6, 7},
         {1, 0x26, 2, 3, 4, 5, 6, 7},
         {1, 0x2A, 2, 3, 4, 5, 6, 7},
-        {1, 25, 2, 3, 4, 5, 6, 7},               // other function records: 4/5, 6/7
-        {1, 30, 2, 3, 4, 5, 6, 7},               // an end record, itself turned
+        {1, 25, 2, 3, 4, 5, 6, 7},  // other function records: 4/5, 6/7
+        {1, 30, 2, 3, 4, 5, 6, 7},  // an end record, itself turned
     };
     b.set_elements(records);
-    b.set_record(0, {9, 8, 7, 6, 5, 4, 3, 2});  // the head is turned like any record
+    b.set_record(0, {9, 8, 7, 6, 5, 4, 3, 2});       // the head is turned like any record
     b.set_record(12, {0xC8, 0, 0, 20, 1, 2, 3, 4});  // behind the end: untouched
     const Bytes native = b.elements;
     EXPECT_EQ(swap_elements(b.elements.data()), 0);
@@ -96,7 +97,8 @@ TEST(SwapElements, NoEndRecordIn5000) {
 TEST(SwapTags, CountAndInverse) {
     Bytes tags = ramp(TAG_BUFFER_BYTES, 3), native = tags;
     swap_tags(tags.data(), 2);
-    EXPECT_EQ(Bytes(tags.begin(), tags.begin() + 6), (Bytes{native[1], native[0], native[3], native[2], native[4], native[5]}));
+    EXPECT_EQ(Bytes(tags.begin(), tags.begin() + 6),
+              (Bytes{native[1], native[0], native[3], native[2], native[4], native[5]}));
     EXPECT_TRUE(std::equal(tags.begin() + 4, tags.end(), native.begin() + 4));
     swap_tags(tags.data(), 2);
     EXPECT_EQ(tags, native);
@@ -114,9 +116,9 @@ TEST(SwapStitches, ByCode) {
     b.set_stitch(0, {SC_STITCH | 0x40, 7, 0x0102, -3});
     b.set_stitch(1, {SC_FEED, 0, 0x0304, 0x0506});
     b.set_stitch(2, {SC_FEED_END, 0, 0x0708, 0x090A});
-    b.set_stitch(3, {28, 2, 0x0134, 0x0506});   // p2 only
-    b.set_stitch(4, {25, 3, 0x1234, 0x0506});   // stays little-endian
-    b.set_stitch(5, {5, 0, 0x0102, 0x0304});    // other codes unchanged
+    b.set_stitch(3, {28, 2, 0x0134, 0x0506});        // p2 only
+    b.set_stitch(4, {25, 3, 0x1234, 0x0506});        // stays little-endian
+    b.set_stitch(5, {5, 0, 0x0102, 0x0304});         // other codes unchanged
     b.set_stitch(19999, {SC_STITCH, 0, 0x0A0B, 0});  // the whole table is turned
     const Bytes native = b.stitches;
     swap_stitches(b.stitches.data());

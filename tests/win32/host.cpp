@@ -54,7 +54,12 @@
     X(pgx_dxf_gdate_merge, "_pgx_dxf_gdate_merge@28") \
     X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")   \
     X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")   \
-    X(pdverchn, "_pdverchn@24")
+    X(pdverchn, "_pdverchn@24")           \
+    X(pd_ga2ba, "_pd_ga2ba@8")            \
+    X(pd_ba2aa, "_pd_ba2aa@12")           \
+    X(pd_aa_ba2g, "_pd_aa_ba2g@24")       \
+    X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")   \
+    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -301,6 +306,71 @@ static Outcome verchn(const Api& api, HostBuffers& h, const char* tag) {
             {}};
 }
 
+// ---- 4-byte stitch forms ----------------------------------------------------------
+
+static void put_records4(uint8_t* buf, std::initializer_list<std::vector<uint8_t>> records) {
+    for (const auto& r : records) {
+        std::memcpy(buf, r.data(), 4);
+        buf += 4;
+    }
+}
+
+static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t hash = 14695981039346656037ull);
+
+// A buffer the host keeps beside its five: its hash, then its first bytes
+// four to a value.
+static std::vector<int32_t> outputs_of(const std::vector<uint8_t>& buf, size_t shown) {
+    uint64_t hash = fnv1a(buf.data(), buf.size());
+    std::vector<int32_t> out = {(int32_t)(uint32_t)(hash >> 32), (int32_t)(uint32_t)hash};
+    for (size_t i = 0; i + 4 <= shown && i + 4 <= buf.size(); i += 4) {
+        uint32_t v = 0;
+        for (int b = 3; b >= 0; --b) v = (v << 8) | buf[i + b];
+        out.push_back((int32_t)v);
+    }
+    return out;
+}
+
+static Outcome ga2ba(const Api& api, HostBuffers& h, std::initializer_list<HostBuffers::Stitch> table) {
+    int i = 0;
+    for (const auto& s : table) h.set_stitch(i++, s);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)i);
+    h.set_word(PW_DATA_MODE, 9);
+    return {api.pd_ga2ba(h.stitches.data(), h.params.data()), {}};
+}
+
+static Outcome ba2aa(const Api& api, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> b_form) {
+    put_records4(h.stitches.data(), b_form);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)b_form.size());
+    std::vector<uint8_t> destination(48000, 0xEE);
+    int16_t r = api.pd_ba2aa(h.stitches.data(), destination.data(), h.params.data());
+    return {r, outputs_of(destination, 64)};
+}
+
+static Outcome aa_ba2g(const Api& api, HostBuffers& h, int16_t form, std::initializer_list<std::vector<uint8_t>> table) {
+    put_records4(h.stitches.data(), table);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)table.size());
+    return {api.pd_aa_ba2g(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(), form),
+            {}};
+}
+
+static Outcome aa_ba2gg(const Api& api, HostBuffers& h, int16_t form, std::initializer_list<std::vector<uint8_t>> table) {
+    std::vector<uint8_t> stream(64 + ELEMENT_BUFFER_BYTES + 8 * LIM_STITCHES);
+    put_records4(stream.data(), table);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)table.size());
+    uint32_t length = 0xDEAD;
+    int16_t r = api.pgx_aa_ba2gg(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data(), stream.data(), form, &length);
+    std::vector<int32_t> out = {(int32_t)length};
+    for (int32_t v : outputs_of(stream, 160)) out.push_back(v);
+    return {r, out};
+}
+
+// A spread of codes, sign-magnitude components, feeds and parameters.
+#define FOUR_BYTE_TABLE                                                                                          \
+    {{3, 0, 0x0A, 0x80 | 30}, {3, 0, 5, 5}, {27, 0, 0, 9}, {0x21, 4, 0x85, 0x7F}, {0x41, 0, 40, 0x80 | 40},      \
+     {2, 0, 0, 0}, {20, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 20, 20}, {28, 2, 0xC8, 0}, {29, 1, 0, 0}, {8, 0, 1, 1},  \
+     {5, 0, 0, 0}, {3, 0, 0x80 | 60, 0}, {31, 0, 0, 0}}
+
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
     {"nVexa2 at load", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
@@ -511,13 +581,62 @@ static const Case cases[] = {
                         {}};
      }},
 
+    {"pgx_1ga_2_1g every code",
+     [](const Api& api, HostBuffers& h) {
+         int16_t any = 0;
+         for (int c = 0; c < 32; ++c) {
+             h.set_stitch(c, {(uint8_t)(c | (c & 3) << 5), (uint8_t)(c + 1), (int16_t)(0x1234 + c), 0x5678});
+             any = (int16_t)(any | api.pgx_1ga_2_1g(h.stitches.data() + 6 * c, h.elements.data() + 8 * (c + 1)));
+         }
+         return Outcome{any, {}};
+     }},
+    {"pd_ga2ba",
+     [](const Api& api, HostBuffers& h) {
+         return ga2ba(api, h, {{3, 0, 100, -60}, {27, 0, -5, 127}, {0x21, 7, 12, -12}, {25, 3, 0x1234, 0},
+                               {28, 2, 0x0134, 0}, {29, 3, 0, 0}, {9, 0, 5, 5}, {20, 0, 0, 0}, {30, 4, 0, 0}});
+     }},
+    {"pd_ga2ba move out of range",
+     [](const Api& api, HostBuffers& h) {
+         return ga2ba(api, h, {{1, 0, 10, 0}, {1, 0, -128, 0}, {31, 0, 0, 0}});
+     }},
+    {"pd_ga2ba count refused",
+     [](const Api& api, HostBuffers& h) {
+         h.set_stitch(0, {1, 0, 10, 0});
+         h.set_word(PW_STITCH_COUNT, 20001);
+         return Outcome{api.pd_ga2ba(h.stitches.data(), h.params.data()), {}};
+     }},
+    {"pd_ba2aa",
+     [](const Api& api, HostBuffers& h) {
+         return ba2aa(api, h, {{3, 0, 5, 5}, {1, 0, 1, 2}, {1, 0, 3, 4}, {2, 0, 0, 0}, {0x1B, 0, 0x85, 20},
+                               {1, 0, 5, 6}, {20, 0, 0, 0}, {8, 0, 0, 0}, {30, 0, 0, 0}, {31, 0, 0, 0}});
+     }},
+    {"pd_ba2aa moved record too long",
+     [](const Api& api, HostBuffers& h) {
+         return ba2aa(api, h, {{8, 0, 0, 0}, {3, 0, 100, 100}, {31, 0, 0, 0}});
+     }},
+    {"pd_aa_ba2g a form", [](const Api& api, HostBuffers& h) { return aa_ba2g(api, h, 0, FOUR_BYTE_TABLE); }},
+    {"pd_aa_ba2g b form", [](const Api& api, HostBuffers& h) { return aa_ba2g(api, h, 16, FOUR_BYTE_TABLE); }},
+    {"pd_aa_ba2g no end record",
+     [](const Api& api, HostBuffers& h) { return aa_ba2g(api, h, 0, {{1, 0, 0x85, 2}, {0x3F, 0, 0, 0}}); }},
+    {"pgx_aa_ba2gg a form", [](const Api& api, HostBuffers& h) { return aa_ba2gg(api, h, 0, FOUR_BYTE_TABLE); }},
+    {"pgx_aa_ba2gg b form", [](const Api& api, HostBuffers& h) { return aa_ba2gg(api, h, 16, FOUR_BYTE_TABLE); }},
+    {"pgx_aa_ba2gg count refused",
+     [](const Api& api, HostBuffers& h) {
+         h.set_word(PW_STITCH_COUNT, 8000);
+         std::vector<uint8_t> stream(64);
+         uint32_t length = 0xDEAD;
+         int16_t r = api.pgx_aa_ba2gg(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                      h.params.data(), stream.data(), 0, &length);
+         return Outcome{r, {(int32_t)length}};
+     }},
+
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
 };
 
 // ---- dump -------------------------------------------------------------------
 
-static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t hash = 14695981039346656037ull) {
+static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t hash) {
     for (size_t i = 0; i < n; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
     return hash;
 }
