@@ -34,7 +34,20 @@ namespace {
 constexpr size_t STREAM_BYTES = 64 + ELEMENT_BUFFER_BYTES + 8 * LIM_STITCHES;
 constexpr size_t FLAG_BYTES = 5000 * 2;
 
-enum Op { G_TO_B, B_TO_G, G_CHECK, G_CHECK_AUTOFIX, B_CHECK, G_MERGE, OPS };
+enum Op {
+    G_TO_B,
+    B_TO_G,
+    G_CHECK,
+    G_CHECK_AUTOFIX,
+    B_CHECK,
+    G_MERGE,
+    TABLE_TO_B,      // pd_ga2ba
+    B_TO_A,          // pd_ba2aa
+    BYTES_TO_G,      // pd_aa_ba2g
+    BYTES_TO_GG,     // pgx_aa_ba2gg
+    CODE_STITCH,     // pgx_1ga_2_1g
+    OPS
+};
 
 [[noreturn]] void fail(const char* what, long a = 0, long b = 0) {
     std::fprintf(stderr, "fuzz property broken: %s (%ld, %ld)\n", what, a, b);
@@ -114,13 +127,68 @@ int16_t merge(fuzz::Host& h, const fuzz::Input& in, std::vector<uint8_t>& out) {
     uint8_t* stream = block(STREAM_BYTES);
     lay_stream(in, stream);
     std::vector<uint8_t> stream_in(stream, stream + STREAM_BYTES);
-    const int16_t max_length = (int16_t)(in.arg / OPS);
+    const int16_t max_length = (int16_t)(in.arg >> 4);
     int16_t r = pgx_dxf_gdate_merge(h.part[0], h.part[1], h.part[2], h.part[3], h.part[4], stream, max_length);
     expect(r <= 0 || conversion_code(r), "the merge gave a code it does not document", r);
     if (r != 0) expect(std::memcmp(stream, stream_in.data(), STREAM_BYTES) == 0, "a failed merge wrote its stream");
     expect(std::memcmp(stream, stream_in.data(), 64) == 0, "the merge changed the stream's header");
     out.insert(out.end(), stream, stream + STREAM_BYTES);
     std::free(stream);
+    return r;
+}
+
+// The records laid from the stitch buffer's first byte instead.
+void lay_stitch_table(const fuzz::Input& in, uint8_t* at, size_t room) {
+    std::memset(at, 0, room);
+    size_t n = 0;
+    for (int r = 0; r < in.repeat && in.record_bytes > 0 && n < room; ++r) {
+        size_t k = in.record_bytes < room - n ? in.record_bytes : room - n;
+        std::memcpy(at + n, in.records, k);
+        n += k;
+    }
+    static const uint8_t end4[4] = {SC_END, 0, 0, 0};
+    if ((in.fill & 1) && n + 4 <= room) std::memcpy(at + n, end4, 4);
+}
+
+// The conversions of the 4-byte forms: their codes, the length they set.
+int16_t byte_forms(Op op, fuzz::Host& h, const fuzz::Input& in, std::vector<uint8_t>& out) {
+    const int16_t form = (in.arg >> 4) & 1 ? 16 : 0;
+    int16_t r = 0;
+    if (op == TABLE_TO_B) {
+        lay_stitch_table(in, h.part[0], fuzz::Host::size[0]);
+        r = pd_ga2ba(h.part[0], h.part[4]);
+    } else if (op == B_TO_A) {
+        lay_stitch_table(in, h.part[0], fuzz::Host::size[0]);
+        uint8_t* destination = block(48000);
+        r = pd_ba2aa(h.part[0], destination, h.part[4]);
+        out.insert(out.end(), destination, destination + 48000);
+        std::free(destination);
+    } else if (op == BYTES_TO_G) {
+        lay_stitch_table(in, h.part[0], fuzz::Host::size[0]);
+        r = pd_aa_ba2g(h.part[0], h.part[1], h.part[2], h.part[3], h.part[4], form);
+    } else if (op == BYTES_TO_GG) {
+        uint8_t* stream = block(STREAM_BYTES);
+        uint32_t* length = static_cast<uint32_t*>(std::calloc(1, sizeof(uint32_t)));
+        lay_stitch_table(in, stream, STREAM_BYTES);
+        *length = 0xA5A5A5A5u;
+        r = pgx_aa_ba2gg(h.part[0], h.part[1], h.part[2], h.part[3], h.part[4], stream, form, length);
+        if (r != 0) expect(*length == 0, "a failed conversion set a length", (long)*length);
+        if (r == 0) expect(*length >= 64 && *length <= STREAM_BYTES, "length outside the stream", (long)*length);
+        out.insert(out.end(), stream, stream + STREAM_BYTES);
+        std::free(stream);
+        std::free(length);
+    } else {
+        uint8_t* stitch = block(6);
+        uint8_t* element = block(8);
+        std::memcpy(stitch, in.records, in.record_bytes < 6 ? in.record_bytes : 6);
+        r = pgx_1ga_2_1g(stitch, element);
+        expect(r == 0, "the code-stitch conversion did not give 0", r);
+        out.insert(out.end(), element, element + 8);
+        std::free(stitch);
+        std::free(element);
+    }
+    expect(conversion_code(r), "a 4-byte conversion gave a code it does not document", r, op);
+    expect(converting == 0, "converting left set", op);
     return r;
 }
 
@@ -159,7 +227,7 @@ int16_t check(Op op, fuzz::Host& h, const fuzz::Input& in, std::vector<uint8_t>&
 }
 
 Result run(const fuzz::Input& in) {
-    const Op op = (Op)(in.arg % OPS);
+    const Op op = (Op)((in.arg & 0x0F) % OPS);
     fuzz::Host h;
     fuzz::lay_out(in, h);
     Result res;
@@ -167,6 +235,8 @@ Result run(const fuzz::Input& in) {
         res.status = convert(op, h, in, res.bytes);
     else if (op == G_MERGE)
         res.status = merge(h, in, res.bytes);
+    else if (op >= TABLE_TO_B)
+        res.status = byte_forms(op, h, in, res.bytes);
     else
         res.status = check(op, h, in, res.bytes);
     for (int b = 0; b < 5; ++b) res.bytes.insert(res.bytes.end(), h.part[b], h.part[b] + fuzz::Host::size[b]);
