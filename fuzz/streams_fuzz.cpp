@@ -17,7 +17,8 @@
 //     8001 records for G to B);
 //   - a check returns 0, -1, 30 or 31 and flags only with its own codes,
 //     only slots it examined, -1 exactly when it flagged one;
-//   - the same input gives the same bytes again after another input ran.
+//   - the same input gives the same bytes again after another input ran,
+//     from the same header state (which outlives calls by design).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "forms/streams.h"
+#include "frame/header.h"
 #include "fuzz/harness.h"
 #include "vrn32_g2.h"
 
@@ -228,6 +230,9 @@ int16_t check(Op op, fuzz::Host& h, const fuzz::Input& in, std::vector<uint8_t>&
 
 Result run(const fuzz::Input& in) {
     const Op op = (Op)((in.arg & 0x0F) % OPS);
+    // The header state outlives calls on purpose (pgx_aa_ba2gg writes it out
+    // as it stands); each run starts from the state at load.
+    hdr_clear();
     fuzz::Host h;
     fuzz::lay_out(in, h);
     Result res;
