@@ -29,10 +29,6 @@ static constexpr int HEADER_BYTES = PATTERN_HEADER_BYTES;
 static constexpr uint8_t B_FORM_MARK = '@';
 static constexpr uint8_t G_FORM_MARK = 'P';
 static constexpr uint16_t B_RESERVED_VALUE = 1000;
-static constexpr int MAX_B_RUN = 64;
-static constexpr int MAX_B_PITCH = 127;
-static constexpr int MAX_TACK_COUNT = 9;
-static constexpr int MAX_ZIGZAG_WIDTH = 100;
 
 static bool is_end_record(const uint8_t* rec) { return rec[0] == EK_CODE && (rec[1] == SC_END || rec[1] == SC_END_ALT); }
 
@@ -189,11 +185,11 @@ static int16_t convert_g_record(uint8_t* rec, int16_t swap, int* run) {
     const bool continues = (rec[0] & EK_POINT_BIT) && d.marker != 0;
     int16_t result = 0;
     if (d.kind == 1) {
-        if (d.pitch > MAX_B_PITCH) return API_B_PITCH;
+        if (d.pitch > B_MAX_PITCH) return API_B_PITCH;
         if (swap == 1) swap_bytes(rec + 4), swap_bytes(rec + 6);
         if (d.type == EK_POLYLINE_EVEN) return API_B_KIND28;
         if (d.type == EK_SPLINE || d.type == EK_POLYLINE) {
-            if (++*run >= MAX_B_RUN) return API_B_RUN;
+            if (++*run >= B_MAX_RUN) return API_B_RUN;
         } else {
             *run = 0;
         }
@@ -202,9 +198,9 @@ static int16_t convert_g_record(uint8_t* rec, int16_t swap, int* run) {
     } else if (d.kind == FC_PARAMS) {
         if (swap == 1) swap_bytes(rec + 2);
         if (rec[5] == 3) return API_B_ZZ_KIND;
-        if (rec[6] > MAX_ZIGZAG_WIDTH) return API_B_ZZ_WIDTH;
+        if (rec[6] > B_MAX_ZIGZAG_WIDTH) return API_B_ZZ_WIDTH;
     } else if (is_tack_kind(d.kind)) {
-        if (tack_count(d) > MAX_TACK_COUNT) return API_B_TACK;
+        if (tack_count(d) > B_MAX_TACK_COUNT) return API_B_TACK;
     } else if (d.kind == 25 || (d.kind == 29 && (d.dx < 0 || d.dx > 3))) {
         result = 1;
     }
