@@ -9,6 +9,8 @@
 
 #include "forms/stream_convert.h"
 #include "forms/streams.h"
+#include "frame/host.h"
+#include "support/attach.h"
 #include "support/host_buffers.h"
 #include "vrn32_g2.h"
 
@@ -450,6 +452,31 @@ TEST_F(Streams, MergeRefusalsLeaveTheStream) {
     before = stream;
     EXPECT_EQ(dxf_merge(h, stream, 20), 51);
     EXPECT_TRUE(stream == before);
+}
+
+// The header fields built from the stitches: the last code byte 6, drops
+// of any speed and code 7, the longest of them, the extremes of codes 1, 3
+// and 27; nothing behind the end record; the fields it does not own stay.
+TEST(HeaderBuild, FieldsFromTheStitches) {
+    HostBuffers h;
+    attach(h);
+    const HostBuffers::Stitch table[] = {{0x01, 0, 3, 4},  {0x06, 0, 0, 0},   {0x07, 0, 0, 10}, {0x21, 0, -5, 0},
+                                         {0x03, 0, 0, -20}, {0x06, 0, 0, 0},   {0x1B, 0, 1, 1},  {0x1F, 0, 0, 0},
+                                         {0x01, 0, 90, 90}, {0x06, 0, 0, 0}};
+    for (int i = 0; i < 10; ++i) h.set_stitch(i, table[i]);
+    h.set_word(PW_ELEMENT_COUNT, 3);
+    image_stitch_count = 8;
+    Bytes header(64, 0xAA);
+    hdr_build(h.stitches.data(), header.data(), 'P', 1234);
+    Bytes expected(64, 0xAA);
+    const Bytes fields = cat({{'0', '1', '2', '3'}, le16(24), {0xAA, 'P'}, le16(0), le16(48)});
+    std::copy(fields.begin(), fields.end(), expected.begin());
+    std::fill(expected.begin() + 32, expected.begin() + 40, 0);  // name
+    const Bytes tail = cat({le16(5), le16(0), le16(8), le16(3), le16(10)});
+    std::copy(tail.begin(), tail.end(), expected.begin() + 40);
+    const Bytes extremes = cat({le16(3), le16((uint16_t)-2), le16(4), le16((uint16_t)-16)});
+    std::copy(extremes.begin(), extremes.end(), expected.begin() + 52);
+    EXPECT_EQ(header, expected);
 }
 
 TEST_F(Streams, MissingAddressesAreRefused) {
