@@ -42,61 +42,62 @@
 #endif
 
 // The exports the cases call, each with the name the DLL exports it under.
-#define HOST_FUNCTIONS(X)                           \
-    X(fnVexa2, "fnVexa2")                           \
-    X(pgx_memcpy, "_pgx_memcpy@12")                 \
-    X(pgx_stno2gno, "_pgx_stno2gno@24")             \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")             \
-    X(pdm1stadd, "_pdm1stadd@20")                   \
-    X(pdhrotate, "_pdhrotate@20")                   \
-    X(pgx_rotate, "_pgx_rotate@20")                 \
-    X(pgx_expcnt, "_pgx_expcnt@20")                 \
-    X(pgx_exppitch, "_pgx_exppitch@20")             \
-    X(pdh_nuicen, "_pdh_nuicen@20")                 \
-    X(pgx_sectioncen, "_pgx_sectioncen@28")         \
-    X(pdhtainno, "_pdhtainno@20")                   \
-    X(pdhtaiari, "_pdhtaiari@20")                   \
-    X(pdhoffset, "_pdhoffset@20")                   \
-    X(pdh_tajyu, "_pdh_tajyu@20")                   \
-    X(pdh_tjyarns, "_pdh_tjyarns@20")               \
-    X(pdhzigzag, "_pdhzigzag@20")                   \
-    X(pdhtomeni, "_pdhtomeni@20")                   \
-    X(pdhoffnogt, "_pdhoffnogt@20")                 \
-    X(pdhtjynogt, "_pdhtjynogt@20")                 \
-    X(pdh_zgichi, "_pdh_zgichi@20")                 \
-    X(pdh_tmichi, "_pdh_tmichi@20")                 \
-    X(pd_ga2ba, "_pd_ga2ba@8")                      \
-    X(pd_ba2aa, "_pd_ba2aa@12")                     \
-    X(pd_aa_ba2g, "_pd_aa_ba2g@24")                 \
-    X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")             \
-    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")                 \
-    X(pd_gg2bb_byte, "_pd_gg2bb_byte@32")           \
-    X(pd_bb2gg_byte, "_pd_bb2gg_byte@32")           \
-    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")             \
-    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")             \
-    X(pdverchn, "_pdverchn@24")                     \
-    X(fGet_Adat, "_fGet_Adat@24")                   \
-    X(pgx_split_multiple, "_pgx_split_multiple@20") \
-    X(pdmsamadd, "_pdmsamadd@20")                   \
-    X(pdm1stdel, "_pdm1stdel@20")                   \
-    X(pdmsitdel, "_pdmsitdel@20")                   \
-    X(pdm1stmov, "_pdm1stmov@20")                   \
-    X(pdm1stkot, "_pdm1stkot@20")                   \
-    X(pdmnuistt, "_pdmnuistt@20")                   \
-    X(pdmalllen, "_pdmalllen@20")                   \
-    X(pdmnstlen, "_pdmnstlen@20")                   \
-    X(pdmallspd, "_pdmallspd@20")                   \
-    X(pdmnstspd, "_pdmnstspd@20")                   \
-    X(pdmcdeadd, "_pdmcdeadd@20")                   \
-    X(pdmcdedel, "_pdmcdedel@20")                   \
-    X(pdmdzdata, "_pdmdzdata@20")                   \
-    X(pgx_linetypechng, "_pgx_linetypechng@20")     \
-    X(pgx_gdate_merge, "_pgx_gdate_merge@24")       \
-    X(pgx_codechk, "_pgx_codechk@20")               \
-    X(pgx_returnend_chk, "_pgx_returnend_chk@20")   \
-    X(pgx_returnend_make, "_pgx_returnend_make@24") \
-    X(pgx_stno2gno2, "_pgx_stno2gno2@36")           \
-    X(pgx_sttend_bun, "_pgx_sttend_bun@28")
+#define HOST_FUNCTIONS(X)                             \
+    X(fnVexa2, "fnVexa2")                             \
+    X(pgx_memcpy, "_pgx_memcpy@12")                   \
+    X(pgx_stno2gno, "_pgx_stno2gno@24")               \
+    X(pgx_gno2stno, "_pgx_gno2stno@32")               \
+    X(pdm1stadd, "_pdm1stadd@20")                     \
+    X(pdhrotate, "_pdhrotate@20")                     \
+    X(pgx_rotate, "_pgx_rotate@20")                   \
+    X(pgx_expcnt, "_pgx_expcnt@20")                   \
+    X(pgx_exppitch, "_pgx_exppitch@20")               \
+    X(pdh_nuicen, "_pdh_nuicen@20")                   \
+    X(pgx_sectioncen, "_pgx_sectioncen@28")           \
+    X(pdhtainno, "_pdhtainno@20")                     \
+    X(pdhtaiari, "_pdhtaiari@20")                     \
+    X(pdhoffset, "_pdhoffset@20")                     \
+    X(pdh_tajyu, "_pdh_tajyu@20")                     \
+    X(pdh_tjyarns, "_pdh_tjyarns@20")                 \
+    X(pdhzigzag, "_pdhzigzag@20")                     \
+    X(pdhtomeni, "_pdhtomeni@20")                     \
+    X(pdhoffnogt, "_pdhoffnogt@20")                   \
+    X(pdhtjynogt, "_pdhtjynogt@20")                   \
+    X(pdh_zgichi, "_pdh_zgichi@20")                   \
+    X(pdh_tmichi, "_pdh_tmichi@20")                   \
+    X(pd_ga2ba, "_pd_ga2ba@8")                        \
+    X(pd_ba2aa, "_pd_ba2aa@12")                       \
+    X(pd_aa_ba2g, "_pd_aa_ba2g@24")                   \
+    X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")               \
+    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")                   \
+    X(pd_gg2bb_byte, "_pd_gg2bb_byte@32")             \
+    X(pd_bb2gg_byte, "_pd_bb2gg_byte@32")             \
+    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")               \
+    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")               \
+    X(pdverchn, "_pdverchn@24")                       \
+    X(fGet_Adat, "_fGet_Adat@24")                     \
+    X(pgx_split_multiple, "_pgx_split_multiple@20")   \
+    X(pdmsamadd, "_pdmsamadd@20")                     \
+    X(pdm1stdel, "_pdm1stdel@20")                     \
+    X(pdmsitdel, "_pdmsitdel@20")                     \
+    X(pdm1stmov, "_pdm1stmov@20")                     \
+    X(pdm1stkot, "_pdm1stkot@20")                     \
+    X(pdmnuistt, "_pdmnuistt@20")                     \
+    X(pdmalllen, "_pdmalllen@20")                     \
+    X(pdmnstlen, "_pdmnstlen@20")                     \
+    X(pdmallspd, "_pdmallspd@20")                     \
+    X(pdmnstspd, "_pdmnstspd@20")                     \
+    X(pdmcdeadd, "_pdmcdeadd@20")                     \
+    X(pdmcdedel, "_pdmcdedel@20")                     \
+    X(pdmdzdata, "_pdmdzdata@20")                     \
+    X(pgx_linetypechng, "_pgx_linetypechng@20")       \
+    X(pgx_gdate_merge, "_pgx_gdate_merge@24")         \
+    X(pgx_codechk, "_pgx_codechk@20")                 \
+    X(pgx_returnend_chk, "_pgx_returnend_chk@20")     \
+    X(pgx_returnend_make, "_pgx_returnend_make@24")   \
+    X(pgx_stno2gno2, "_pgx_stno2gno2@36")             \
+    X(pgx_sttend_bun, "_pgx_sttend_bun@28")           \
+    X(pgx_dxf_gdate_merge, "_pgx_dxf_gdate_merge@28")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -693,6 +694,19 @@ static const Case cases[] = {
          uint32_t length = 7;
          int16_t r = api.pd_gg2bb_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                        h.params.data(), header.data(), stream.data(), &length);
+         return stream_outcome(r, length, header, stream);
+     }},
+
+    {"pgx_dxf_gdate_merge on the G stream of that pattern",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> stream = b_stream(stream_records, "G000"), header(64);
+         uint32_t length = 0;
+         api.pd_bb2gg_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                           header.data(), stream.data(), &length);
+         HostBuffers fresh;
+         h = fresh;
+         int16_t r = api.pgx_dxf_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                             h.params.data(), stream.data(), 80);
          return stream_outcome(r, length, header, stream);
      }},
 
