@@ -354,6 +354,14 @@ VRN_EXPORT int16_t VRN_CALL pd_gg2bb_byte(void* stitches, void* tags, void* elem
 VRN_EXPORT int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void* points, void* params,
                                           uint8_t* header, uint8_t* stream, uint32_t* length);
 
+/* The merge of short stitches (pgx_gdate_merge) on the element records of a
+ * G stream, merged in place in the stream; the element buffer is its work
+ * area.  The merge's result; 56 for a header announcing more than 40008
+ * element bytes, 51 without an end record in 5000 records, the stream then
+ * unchanged. */
+VRN_EXPORT int16_t VRN_CALL pgx_dxf_gdate_merge(void* stitches, void* tags, void* elements, void* points,
+                                                void* params, uint8_t* stream, int16_t max_length);
+
 /* ---- data forms: checks before a stream conversion ----------------------- */
 
 /* Flags of pd_gg2bb_chk, one per record slot (its results 30 and 31 too). */
@@ -522,62 +530,6 @@ VRN_EXPORT int16_t VRN_CALL pgx_returnend_chk(void* stitches, void* tags, void* 
  * rebuilds.  0 or an API code; on failure nothing of the pattern changes. */
 VRN_EXPORT int16_t VRN_CALL pgx_returnend_make(void* stitches, void* tags, void* elements, void* points,
                                                void* params, uint16_t mode);
-/* ---- data forms: G and B byte streams ----------------------------------- */
-
-/* A G stream (64-byte header, element records through the end record) to a
- * B stream in the same buffer, which must hold the larger of the two:
- * element records converted and regenerated, header := the G header,
- * *length := the B stream's bytes (0 on failure).  0 or an API code. */
-VRN_EXPORT int16_t VRN_CALL pd_gg2bb_byte(void* stitches, void* tags, void* elements, void* points, void* params,
-                                          uint8_t* header, uint8_t* stream, uint32_t* length);
-/* A B stream to a G stream likewise; header := the G header (big-endian);
- * the element, tag and stitch buffers are left in the G stream's byte
- * order.  0 or an API code. */
-VRN_EXPORT int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void* points, void* params,
-                                          uint8_t* header, uint8_t* stream, uint32_t* length);
-
-/* The merge of short stitches (pgx_gdate_merge) on the element records of a
- * G stream, merged in place in the stream; the element buffer is its work
- * area.  The merge's result; 56 for a header announcing more than 40008
- * element bytes, 51 without an end record in 5000 records, the stream then
- * unchanged. */
-VRN_EXPORT int16_t VRN_CALL pgx_dxf_gdate_merge(void* stitches, void* tags, void* elements, void* points,
-                                                void* params, uint8_t* stream, int16_t max_length);
-
-/* ---- data forms: checks before a stream conversion ----------------------- */
-
-/* Flags of pd_gg2bb_chk, one per record slot (its results 30 and 31 too). */
-#define GB_TOO_MANY_STITCHES 30
-#define GB_TOO_MANY_ELEMENTS 31
-#define GB_PITCH 32        /* pitch above 127 */
-#define GB_RUN 33          /* last record of a curve or polyline of 64 or more records */
-#define GB_VALUE_RECORD 34 /* a '*' record */
-#define GB_ZZ_KIND 35      /* zigzag kind 3 */
-#define GB_ZZ_WIDTH 36     /* zigzag width above 100 */
-#define GB_ZZ_PITCH 37     /* zigzag pitch below 5 */
-#define GB_TACK 38         /* tack stitch count above 9 */
-#define GB_UNSUPPORTED 39  /* a record the B form cannot carry */
-#define GB_KIND28 40       /* an even-pitch polyline */
-
-/* Flags of pd_bb2gg_chk. */
-#define BG_UNSUPPORTED 29
-#define BG_ZZ_WIDTH_FIXED 303 /* zigzag width below 2, set to 2 in the record */
-
-/* Checks G-form element records (native order) for a conversion to the B
- * form: 0, -1 when a record was flagged, 30 or 31.  With autofix 1 the pitch
- * of sewn points above 127 becomes 127 when no sewing stitch of the stitch
- * table last handed to the library is longer than 127; that table must
- * still be valid. */
-VRN_EXPORT int16_t VRN_CALL pd_gg2bb_chk(void* elements, void* params, int16_t* flags, int16_t autofix);
-/* Checks B-form element records for a conversion to the G form: 0 or -1. */
-VRN_EXPORT int16_t VRN_CALL pd_bb2gg_chk(void* elements, void* params, uint16_t* flags);
-
-/* ---- data forms: version upgrade ---------------------------------------- */
-
-/* Upgrades the pattern's element records written under an older version tag
- * (4 bytes: a letter and three digits) and regenerates; 0 or an API code. */
-VRN_EXPORT int16_t VRN_CALL pdverchn(void* stitches, void* tags, void* elements, void* points, void* params,
-                                     const uint8_t* tag);
 
 /* The element of a stitch and what an edit there would cut: 0 with
  * *element (its first record), *last_record (its group's last record) and
