@@ -34,13 +34,6 @@ std::vector<Point> drops(const Stitches& t, size_t from = 0, size_t to = SIZE_MA
     return out;
 }
 
-Stitches regenerated(const Records& records) {
-    EditCall q;
-    q.load(records);
-    pgx_stno2gno(q.h.stitches.data(), q.h.tags.data(), q.h.elements.data(), q.h.points.data(), q.h.params.data(), 0);
-    return q.stitches();
-}
-
 std::vector<uint8_t> line(int16_t dx, int16_t dy) { return sewn_line(dx, dy); }
 
 // Stitches: 0..3 (10, 0) each, 4..6 the block (10, 0) each, 7..10 (0, 10)

@@ -31,14 +31,6 @@ Records join(Records a, const Records& b) {
     return a;
 }
 
-// The stitches a query regenerates from records.
-Stitches regenerated(const Records& records) {
-    EditCall q;
-    q.load(records);
-    pgx_stno2gno(q.h.stitches.data(), q.h.tags.data(), q.h.elements.data(), q.h.points.data(), q.h.params.data(), 0);
-    return q.stitches();
-}
-
 class Create : public ::testing::Test, protected EditCall {
 protected:
     void points(std::initializer_list<std::pair<int16_t, int16_t>> entries) {
