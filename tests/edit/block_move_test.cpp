@@ -219,6 +219,32 @@ TEST_F(BlockMove, MergeKeepsTheZeroEndOfAPolyline) {
     expect_rest_kept(14, 13);
 }
 
+// ---- blocks inside curves ----------------------------------------------------------
+
+// Stitches: 0..9 the polyline's first side, 10..19 its second, 20..24 its
+// third, 25..28 the line.  The block 5..14 begins in the first side and
+// ends in the second.
+const Records polyline_then_line = {point_rec(0xD8, 1, 0, 10, 100, 0), point_rec(0xD8, 1, 0, 10, 0, 100),
+                                    point_rec(0xD8, 0, 0, 10, -50, 0), line(0, 40), end_rec()};
+
+TEST_F(BlockMove, InsideAPolyline) {
+    load(polyline_then_line);
+    ASSERT_EQ(move(pbmblimov, 5, 15, 0, 10), 0);
+    EXPECT_EQ(records(), (Records{point_rec(0xD8, 0, 0, 10, 50, 10), point_rec(0xD8, 1, 0, 10, 50, 0),
+                                  point_rec(0xD8, 0, 0, 10, 0, 50), point_rec(0xD8, 1, 0, 10, 0, 40),
+                                  point_rec(0xD8, 0, 0, 10, -50, 0), line(0, 40), end_rec()}));
+    expect_moved(5, 5, 15, {0, 10});
+    expect_rest_kept(19, 18);
+
+    load(polyline_then_line);
+    ASSERT_EQ(move(pbmblikot, 5, 15, 0, 10), 0);
+    EXPECT_EQ(records(), (Records{point_rec(0xD8, 0, 0, 10, 50, 0), line(0, 10), point_rec(0xD8, 1, 0, 10, 50, 0),
+                                  point_rec(0xD8, 0, 0, 10, 0, 50), line(0, -10), point_rec(0xD8, 1, 0, 10, 0, 50),
+                                  point_rec(0xD8, 0, 0, 10, -50, 0), line(0, 40), end_rec()}));
+    expect_moved(6, 5, 15, {0, 10});
+    expect_rest_kept(15, 17);
+}
+
 // ---- failures ------------------------------------------------------------------------
 
 TEST_F(BlockMove, FailuresRollBack) {

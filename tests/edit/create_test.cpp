@@ -126,6 +126,47 @@ TEST_F(Create, PolylineWithoutVectorsIsOneRecordOfTheWholeMove) {
     }
 }
 
+// ---- runs inside curves -----------------------------------------------------------------
+
+// Stitches: 0..9 the polyline's first side, 10..19 its second, 20..24 its
+// third, 25..28 the line, 29 the end.
+const Records polyline_then_line = {point_rec(0xD8, 1, 0, 10, 100, 0), point_rec(0xD8, 1, 0, 10, 0, 100),
+                                    point_rec(0xD8, 0, 0, 10, -50, 0), sewn_line(0, 40), end_rec()};
+
+TEST_F(Create, RunFromInsideAPolylineIntoALine) {
+    load(polyline_then_line);
+    ASSERT_EQ(call(pbmblmp_p, {{14, 5}, {15, 27}, {7, 20}}), 0);
+    EXPECT_EQ(records(), (Records{point_rec(0xD8, 0, 0, 10, 50, 0), point_rec(0xC8, 0, 0, 20, 0, 120),
+                                  sewn_line(0, 20), end_rec()}));
+    Stitches want(5, Stitch{1, 0, 10, 0});
+    want.insert(want.end(), 6, Stitch{1, 0, 0, 20});
+    want.insert(want.end(), 2, Stitch{1, 0, 0, 10});
+    want.push_back({0x1F, 0, 0, 0});
+    EXPECT_EQ(stitches(), want);
+}
+
+// An arc cut inside: its pieces still meet the run's ends, and the rest of
+// the pattern ends where it ended.
+TEST_F(Create, RunFromInsideAnArc) {
+    const Records arc = {point_rec(0xD0, 1, 0, 10, 50, 50), point_rec(0xD0, 0, 0, 10, 50, -100), sewn_line(30, 0),
+                         end_rec()};
+    load(arc);
+    const Stitches old = regenerated(arc);
+    ASSERT_EQ(call(pbmblmp_p, {{14, 4}, {15, 10}, {7, 20}}), 0);
+    const Records got = records();
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[2], point_rec(0xC8, 0, 0, 20, 54, 16));  // old stitches 4..9: (71, 49) - (17, 33)
+    uint16_t ends[2][2] = {};
+    for (int which = 0; which < 2; ++which) {
+        const Stitches& t = which == 0 ? old : stitches();
+        int x = 0, y = 0;
+        for (const Stitch& st : t) x += st.dx, y += st.dy;
+        ends[which][0] = (uint16_t)x, ends[which][1] = (uint16_t)y;
+    }
+    EXPECT_EQ(ends[0][0], ends[1][0]);
+    EXPECT_EQ(ends[0][1], ends[1][1]);
+}
+
 // ---- feeds and the seam end ----------------------------------------------------------
 
 TEST_F(Create, FeedsAfterAFeedNeedNoSeamEnd) {
