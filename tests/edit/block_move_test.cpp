@@ -109,6 +109,24 @@ TEST_F(BlockMove, MergeSetsThePitchAndKeepsTheSpeedBits) {
                                   end_rec()}));
 }
 
+// Before the block the merge looks past the parameter records: a zigzag
+// line takes +v, an element with multiple stitching does not (a record of
+// +v goes after its parameters).
+TEST_F(BlockMove, MergeLooksPastTheParameterRecords) {
+    const std::vector<uint8_t> zigzag = {1, FC_PARAMS, 0, 0, 0, 0, 4, 10};
+    load({point_rec(0xCA, 0, 0, 10, 40, 0), zigzag, line(30, 0), line(0, 40), end_rec()});
+    ASSERT_EQ(move(pbmblimov, 8, 11, 0, 10), 0);
+    EXPECT_EQ(records(), (Records{point_rec(0xCA, 0, 0, 10, 40, 10), zigzag, line(30, 0), line(0, 30), end_rec()}));
+    expect_moved(8, 8, 11, {0, 10});
+
+    const std::vector<uint8_t> passes = {1, FC_PARAMS, 5, 0, 2, 0, 0, 0};
+    load({point_rec(0xC8, EA_MULTI_SAME, 0, 10, 40, 0), passes, line(30, 0), line(0, 40), end_rec()});
+    ASSERT_EQ(move(pbmblimov, 10, 13, 0, 10), 0);
+    EXPECT_EQ(records(), (Records{point_rec(0xC8, EA_MULTI_SAME, 0, 10, 40, 0), passes, line(0, 10), line(30, 0),
+                                  line(0, 30), end_rec()}));
+    expect_moved(11, 10, 13, {0, 10});
+}
+
 TEST_F(BlockMove, MergeDeletesALineWhoseMoveBecomesZero) {
     load({line(40, 0), line(0, 20), line(30, 0), line(0, 40), line(10, 0), end_rec()});
     ASSERT_EQ(move(pbmblimov, 6, 9, 0, -20), 0);
