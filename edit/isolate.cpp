@@ -667,7 +667,6 @@ int16_t restitch_line(uint16_t zz, uint16_t slot, int16_t i, uint16_t* out) {
         if (status == ST_OK && value_record_pending == 1 && pos_value != kNothing) {
             uint8_t value[8];
             status = read_rec(pos_value, value) ? inserted(link_insert_after(value, *out)) : ST_CORRUPT;
-            value_record_pending = 0;
         }
         if (status == ST_OK) {
             p3 = p2;

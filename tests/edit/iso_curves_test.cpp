@@ -8,6 +8,7 @@
 
 #include "edit/iso_curves.h"
 #include "edit/isolate.h"
+#include "edit_call.h"
 #include "edit_fixture.h"
 #include "frame/host.h"
 #include "pattern/link.h"
@@ -21,7 +22,7 @@ using Stitch = HostBuffers::Stitch;
 
 // Shapes: point bit, sewn bit, kind, zigzag bit.
 const uint8_t kArc = 0xD0, kZzArc = 0xD2, kCircle = 0xCC, kLine = 0xC8, kPoly = 0xD8, kZzPoly = 0xDA, kEven = 0xDC,
-              kZzEven = 0xDE, kSpline = 0xD4;
+              kZzEven = 0xDE, kSpline = 0xD4, kZzSpline = 0xD6;
 
 std::vector<uint8_t> pt(uint8_t shape, uint8_t marker, uint8_t pitch, int16_t dx, int16_t dy) {
     return point_rec(shape, marker, 0, pitch, dx, dy);
@@ -40,19 +41,37 @@ const Records kZzPolyIn = {pt(kZzPoly, 1, 10, 100, 0), pt(kZzPoly, 1, 10, 0, 100
 const Records kEvenIn = {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), end_rec()};
 const Records kZzEvenIn = {pt(kZzEven, 1, 10, 50, 0), pt(kZzEven, 1, 10, 0, 50), pt(kZzEven, 0, 10, -100, 0), kZigzag,
                            kValue, end_rec()};
+const Records kEvenVertexIn = {pt(kEven, 1, 10, 50, 0), pt(kEven, 1, 10, 0, 50), pt(kEven, 0, 10, -100, 0), kValue,
+                               end_rec()};
 const Records kSplineIn = {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0), end_rec()};
+const Records kSplineCornerIn = {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 2, 10, 50, 50), pt(kSpline, 0, 10, 50, 0),
+                                 end_rec()};
+const Records kZzSplineIn = {pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 2, 10, 50, 50), pt(kZzSpline, 0, 10, 50, 0),
+                             kZigzag, kValue, end_rec()};
+const std::vector<uint8_t> kTackStart = {1, 0x24, 4, 2, 0, 0, 0, 0}, kTackEnd = {1, 0x25, 4, 2, 0, 0, 0, 0};
+const Records kStraightSplineIn = {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 25, 0), end_rec()};
 
 class CurveEdit : public ::testing::Test {
 protected:
     HostBuffers h;
 
-    int16_t add(const Records& records, uint16_t cursor) {
+    void load(const Records& records, uint16_t cursor) {
         h = HostBuffers{};
         h.set_elements(records);
+        h.set_word(PW_DATA_MODE, 1);
         h.set_word(PW_RANGE_START, cursor);
+    }
+    int16_t add(const Records& records, uint16_t cursor) {
+        load(records, cursor);
         h.set_word(PW_POINT_COUNT, 2);
         h.points[6] = 30;  // entry 1 = (0, 30)
         return pdm1stadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
+    }
+    // Code 5 before the cursor stitch: it moves no needle point.
+    int16_t add_code(const Records& records, uint16_t cursor) {
+        load(records, cursor);
+        h.set_word(PW_CODE, 5);
+        return pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data());
     }
     Records records() const {
         Records out;
@@ -109,6 +128,14 @@ const EditCase edit_cases[] = {
      {pt(kZzArc, 1, 10, 5, 17), pt(kZzArc, 0, 10, 25, 26), kZigzag, free_pt(10, -2, 10), kAdded, free_pt(8, 8, 10),
       pt(kZzArc, 1, 10, 62, -31), pt(kZzArc, 0, 10, -10, -68), kZigzag, end_rec()}},
 
+    // Closed polyline (50,0) (0,50) (-50,-50): 5 stitches a segment, 8 on the
+    // last, then the overlap re-sews three (10,0).
+    {"closed polyline with an overlap: the piece after the cut ends it, the overlap stitches free",
+     {pt(kPoly, 1, 10, 50, 0), pt(kPoly, 1, 10, 0, 50), pt(kPoly, 0, 10, -50, -50), {1, 0x26, 2, 3, 0, 0, 0, 0},
+      end_rec()},
+     7,
+     {pt(kPoly, 1, 10, 50, 0), pt(kPoly, 0, 10, 0, 20), kAdded, pt(kPoly, 1, 10, 0, 30), pt(kPoly, 0, 10, -50, -50),
+      free_pt(10, 0), free_pt(10, 0), free_pt(10, 0), end_rec()}},
     // Polyline: 10 stitches a segment, then 5.
     {"polyline cut in an inner segment: the piece after it goes on (marker 1)", kPolyIn, 13,
      {pt(kPoly, 1, 10, 100, 0), pt(kPoly, 0, 10, 0, 30), kAdded, pt(kPoly, 1, 10, 0, 70), pt(kPoly, 0, 10, -50, 0),
@@ -144,12 +171,15 @@ const EditCase edit_cases[] = {
     {"even-pitch polyline cut in its last segment", kEvenIn, 7,
      {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -12, 0), kAdded, pt(kEven, 0, 15, -88, 0),
       end_rec()}},
+    {"even-pitch polyline with a value cut in its last segment: the rest ends the element",
+     {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), star(-9), end_rec()},
+     8,
+     {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -27, 0), star(-9), kAdded,
+      pt(kEven, 0, 15, -73, 0), end_rec()}},
     {"even-pitch polyline at its first stitch: nothing is cut", kEvenIn, 0,
      {kAdded, pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), end_rec()}},
     // At pitch 10 the fifth stitch ends on the vertex (50,0).
-    {"even-pitch polyline cut exactly at a vertex: the vertex ends the first piece",
-     {pt(kEven, 1, 10, 50, 0), pt(kEven, 1, 10, 0, 50), pt(kEven, 0, 10, -100, 0), kValue, end_rec()},
-     5,
+    {"even-pitch polyline cut exactly at a vertex: the vertex ends the first piece", kEvenVertexIn, 5,
      {pt(kEven, 0, 10, 50, 0), kValue, kAdded, pt(kEven, 1, 10, 0, 50), pt(kEven, 0, 10, -100, 0), end_rec()}},
     // Closed at pitch 10: (10,0) x4 (10,3) (0,10) (0,10) ... then the overlap
     // re-sews three (10,0).
@@ -163,6 +193,9 @@ const EditCase edit_cases[] = {
     {"zigzag even-pitch polyline, second stitch of the first pair: the value between the free stitches", kZzEvenIn, 1,
      {free_pt(10, -6, 10), kValue, kAdded, free_pt(10, 6, 10), pt(kZzEven, 1, 10, 30, 0), pt(kZzEven, 1, 10, 0, 50),
       pt(kZzEven, 0, 10, -100, 0), kZigzag, end_rec()}},
+    {"zigzag even-pitch polyline, pair across a vertex: the rest starts in the next segment", kZzEvenIn, 5,
+     {pt(kZzEven, 0, 10, 40, 0), kZigzag, kValue, free_pt(10, 6, 10), kAdded, free_pt(0, 12, 10),
+      pt(kZzEven, 1, 10, 0, 32), pt(kZzEven, 0, 10, -100, 0), kZigzag, end_rec()}},
     {"zigzag even-pitch polyline, first stitch of a pair", kZzEvenIn, 6,
      {pt(kZzEven, 1, 10, 50, 0), pt(kZzEven, 0, 10, 0, 18), kZigzag, kValue, kAdded, pt(kZzEven, 1, 10, 0, 32),
       pt(kZzEven, 0, 10, -100, 0), kZigzag, end_rec()}},
@@ -189,6 +222,29 @@ const EditCase edit_cases[] = {
      3,
      {pt(kSpline, 1, 10, 10, 0), pt(kSpline, 1, 10, 10, 0), pt(kSpline, 0, 10, 10, 0), kAdded, pt(kSpline, 1, 10, 10, 0),
       pt(kSpline, 2, 10, 10, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0), end_rec()}},
+    // Zigzag spline: needle points (8,-7) (20,-4) (30,-9) (40,-3) | (51,-4)
+    // (59,5) (70,6) (75,18) (86,21) (88,33) (98,38) (100,50) | (108,44) ...
+    {"zigzag spline, second stitch of a pair: a side of one step after free stitches is free stitches", kZzSplineIn, 9,
+     {pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 1, 10, 9, 5), pt(kZzSpline, 0, 10, 16, 13), kZigzag, kValue,
+      free_pt(11, 3, 10), kAdded, free_pt(2, 12, 10), free_pt(10, 5), free_pt(2, 12), pt(kZzSpline, 0, 10, 50, 0),
+      kZigzag, end_rec()}},
+    {"zigzag spline, first stitch of a pair", kZzSplineIn, 10,
+     {pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 1, 10, 9, 5), pt(kZzSpline, 1, 10, 16, 13), pt(kZzSpline, 0, 10, 13, 15),
+      kZigzag, kValue, kAdded, free_pt(10, 5), free_pt(2, 12), pt(kZzSpline, 0, 10, 50, 0), kZigzag, end_rec()}},
+    {"zigzag spline, pair at a segment start: the corner point is merged away first", kZzSplineIn, 13,
+     {pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 1, 10, 9, 5), pt(kZzSpline, 1, 10, 16, 13), pt(kZzSpline, 0, 10, 25, 32),
+      kZigzag, kValue, free_pt(8, -6, 10), kAdded, free_pt(9, 6, 10), pt(kZzSpline, 1, 10, 17, 0),
+      pt(kZzSpline, 0, 10, 16, 0), kZigzag, end_rec()}},
+    // Start and end tacks of two strokes over two stitches stay with the pieces.
+    {"tacked arc", {kTackStart, pt(kArc, 1, 10, 50, 50), pt(kArc, 0, 10, 50, -100), kTackEnd, end_rec()}, 12,
+     {kTackStart, pt(kArc, 1, 10, 17, 33), pt(kArc, 0, 10, 34, 17), kAdded, pt(kArc, 1, 10, 58, -29),
+      pt(kArc, 0, 10, -9, -71), kTackEnd, end_rec()}},
+    {"tacked spline", {kTackStart, pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0),
+                       kTackEnd, end_rec()},
+     12,
+     {kTackStart, pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 7, 3), pt(kSpline, 1, 10, 7, 6), pt(kSpline, 0, 10, 6, 8),
+      kAdded, pt(kSpline, 1, 10, 5, 8), pt(kSpline, 1, 10, 5, 8), pt(kSpline, 1, 10, 20, 17), pt(kSpline, 0, 10, 50, 0),
+      kTackEnd, end_rec()}},
     // Straight spline (25,0) (25,0): stitches of (10,0), the second segment
     // from stitch 2 on; the start residue is 25 - 20 = 5.
     {"spline start point of exactly half the pitch: a long move, kept",
@@ -196,26 +252,28 @@ const EditCase edit_cases[] = {
      4,
      {pt(kSpline, 1, 10, 25, 0), pt(kSpline, 1, 10, 5, 0), pt(kSpline, 0, 10, 10, 0), kAdded, pt(kSpline, 0, 10, 10, 0),
       end_rec()}},
-    {"spline start point just below half the pitch: a short move, given to the next point",
-     {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 25, 0), end_rec()},
-     4,
+    {"spline start point just below half the pitch: a short move, given to the next point", kStraightSplineIn, 4,
      {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 15, 0), kAdded, pt(kSpline, 0, 11, 10, 0), end_rec()}},
-    {"spline short start point that ends the first part: folded into the point before it",
-     {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 25, 0), end_rec()},
-     3,
+    {"spline short start point that ends the first part: folded into the point before it", kStraightSplineIn, 3,
      {pt(kSpline, 0, 11, 30, 0), kAdded, pt(kSpline, 1, 11, 10, 0), pt(kSpline, 0, 11, 10, 0), end_rec()}},
 };
 
-TEST_F(CurveEdit, StitchAddCutsEachKind) {
+// The same cut before a machine code and before a new stitch.
+TEST_F(CurveEdit, CodeAndStitchInsertionCutEachKind) {
     for (const EditCase& c : edit_cases) {
         SCOPED_TRACE(c.name);
+        Records with_code = c.out;
+        for (auto& r : with_code)
+            if (r == kAdded) r = func_rec(5);
+        ASSERT_EQ(add_code(c.in, c.cursor), 0);
+        EXPECT_EQ(records(), with_code);
         ASSERT_EQ(add(c.in, c.cursor), 0);
         EXPECT_EQ(records(), c.out);
     }
 }
 
 // Pieces of straight sides whose lengths are whole pitches sew what the
-// element sewed: the edit only inserts its stitch.
+// element sewed: the edit only inserts its code or its stitch.
 TEST_F(CurveEdit, WholePitchPiecesKeepEveryStitch) {
     const Records polyline = {pt(kPoly, 1, 10, 50, 0), pt(kPoly, 1, 10, 0, 40), pt(kPoly, 0, 10, -30, 0), end_rec()};
     const Records zigzag = {pt(kZzPoly, 1, 10, 60, 0), pt(kZzPoly, 0, 10, 0, 40), kZigzag, kValue, end_rec()};
@@ -224,11 +282,144 @@ TEST_F(CurveEdit, WholePitchPiecesKeepEveryStitch) {
         const std::vector<Stitch> before = stitches_of(*in);
         for (int cursor = 0; cursor + 1 < (int)before.size(); ++cursor) {
             SCOPED_TRACE(cursor);
-            ASSERT_EQ(add(*in, (uint16_t)cursor), 0);
-            std::vector<Stitch> want = before;
-            want.insert(want.begin() + cursor, Stitch{1, 0, 0, 30});
-            EXPECT_EQ(h.stitch_table(), want);
+            for (const Stitch added : {Stitch{5, 0, 0, 0}, Stitch{1, 0, 0, 30}}) {
+                ASSERT_EQ(added.code == 5 ? add_code(*in, (uint16_t)cursor) : add(*in, (uint16_t)cursor), 0);
+                std::vector<Stitch> want = before;
+                want.insert(want.begin() + cursor, added);
+                EXPECT_EQ(h.stitch_table(), want);
+            }
         }
+    }
+}
+
+// Both ends of the deleted range in one element: the second cut works from
+// the tags the first one left.
+TEST_F(CurveEdit, DeletionInsideOneElement) {
+    const struct {
+        const char* name;
+        const Records& in;
+        uint16_t first, count;
+        Records out;
+    } cases[] = {
+        {"arc", kArcIn, 6, 4,
+         {pt(kArc, 1, 10, 10, 26), pt(kArc, 0, 10, 23, 18), pt(kArc, 1, 10, 42, -37), pt(kArc, 0, 10, -13, -62),
+          end_rec()}},
+        {"polyline", kPolyIn, 12, 6,
+         {pt(kPoly, 1, 10, 100, 0), pt(kPoly, 0, 10, 0, 20), pt(kPoly, 1, 10, 0, 20), pt(kPoly, 0, 10, -50, 0),
+          end_rec()}},
+        {"zigzag polyline", kZzPolyIn, 12, 4,
+         {pt(kZzPoly, 1, 10, 100, 0), pt(kZzPoly, 0, 10, 0, 20), kZigzag, kValue, pt(kZzPoly, 1, 10, 0, 40),
+          pt(kZzPoly, 0, 10, -50, 0), kZigzag, end_rec()}},
+        {"even-pitch polyline", kEvenIn, 2, 3,
+         {pt(kEven, 0, 15, 28, 0), pt(kEven, 1, 15, 0, 24), pt(kEven, 0, 15, -100, 0), end_rec()}},
+        {"spline", kSplineIn, 6, 4,
+         {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 0, 10, 7, 3), pt(kSpline, 1, 10, 6, 7), pt(kSpline, 1, 10, 14, 10),
+          pt(kSpline, 0, 10, 50, 0), end_rec()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.in, c.first);
+        h.set_word(PW_STITCH_N, c.count);
+        ASSERT_EQ(pdm1stdel(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 0);
+        EXPECT_EQ(records(), c.out);
+    }
+}
+
+// A speed range from inside one valued line to inside a valued curve: the
+// cut at the range's far end leaves the curve's value on its first stitch.
+TEST_F(CurveEdit, ValueOfTheFarEndStaysWhereItWas) {
+    const Records curves[] = {
+        {pt(kArc, 1, 10, 50, 50), pt(kArc, 0, 10, 50, -100), star(-9)},
+        {pt(kPoly, 1, 10, 100, 0), pt(kPoly, 1, 10, 0, 100), pt(kPoly, 0, 10, -50, 0), star(-9)},
+        {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0), star(-9)},
+        {pt(kEven, 1, 15, 50, 0), pt(kEven, 1, 15, 0, 50), pt(kEven, 0, 15, -100, 0), star(-9)},
+    };
+    for (const Records& curve : curves) {
+        for (uint16_t count : {6, 10, 12}) {
+            SCOPED_TRACE(count);
+            Records in = {sewn_line(50, 0), star(5)};
+            in.insert(in.end(), curve.begin(), curve.end());
+            in.push_back(end_rec());
+            load(in, 2);
+            h.set_word(PW_STITCH_N, count);
+            h.set_word(PW_CODE_FLAGS, 0x20);
+            ASSERT_EQ(pdmnstspd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+                      0);
+            for (int i = 0; i < h.word(PW_STITCH_COUNT); ++i)
+                EXPECT_EQ((int8_t)h.stitch(i).value, i == 0 ? 5 : i == 5 ? -9 : 0) << i;
+        }
+    }
+}
+
+// A zigzag element whose ' ' record is missing sews the zigzag the walk
+// carries from before it, which its pieces would not get: not cut (51).
+TEST_F(CurveEdit, ZigzagWithoutItsParameterRecordIsNotCut) {
+    for (const Records& in : {Records{pt(kZzArc, 1, 10, 50, 50), pt(kZzArc, 0, 10, 50, -100), end_rec()},
+                              Records{pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 0, 10, 50, 50), end_rec()}}) {
+        load(in, 4);
+        h.set_word(PW_PITCH, 10);  // the zigzag pitch the walk starts with
+        h.set_word(PW_CODE, 5);
+        const HostBuffers input = h;
+        EXPECT_EQ(pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 51);
+        EXPECT_TRUE(rolled_back(input, h));
+    }
+}
+
+// A straight spline of 299 points cut in its last segment (four stitches):
+// three points before the cut make the first spline 301 points long.
+TEST_F(CurveEdit, RebuiltSplineOf301PointsIsRefused) {
+    Records in(298, pt(kSpline, 1, 10, 10, 0));
+    in.push_back(pt(kSpline, 0, 10, 40, 0));
+    in.push_back(end_rec());
+    EXPECT_EQ(add_code(in, 300), 0);  // two points before the cut: 300
+    load(in, 301);
+    h.set_word(PW_CODE, 5);
+    const HostBuffers input = h;
+    EXPECT_EQ(pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+              API_POINTS_FULL);
+    EXPECT_TRUE(rolled_back(input, h));
+}
+
+// The element after free stitches that leave only `spare` slots free.
+Records starved(const Records& element, int spare) {
+    Records out(LIM_ELEMENTS - 1 - spare - element.size(), free_pt(1, 0));
+    out.insert(out.end(), element.begin(), element.end());
+    return out;
+}
+
+// With too few free slots the edit fails wherever it runs out: in the cut or
+// in its own insertion after the cut.  Either way the host's records come
+// back as they were, also those whose marker or move the cut changed.
+TEST_F(CurveEdit, FullElementTableRollsBack) {
+    const struct {
+        const char* name;
+        const Records& in;
+        uint16_t cursor;
+    } cases[] = {
+        {"arc", kArcIn, 6},
+        {"zigzag arc, pair", kZzArcIn, 7},
+        {"zigzag polyline, pair after a vertex", kZzPolyIn, 11},
+        {"zigzag polyline, pair inside a segment", kZzPolyIn, 13},
+        {"even-pitch polyline at a vertex", kEvenVertexIn, 5},
+        {"zigzag even-pitch polyline, first pair", kZzEvenIn, 1},
+        {"spline, inner segment", kSplineIn, 8},
+        {"spline, merge at a segment start", kSplineIn, 12},
+        {"spline, short start point folded into the point before", kStraightSplineIn, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int spare = 0;
+        for (; spare < 16; ++spare) {
+            SCOPED_TRACE(spare);
+            const Records in = starved(c.in, spare);
+            const int16_t r = add(in, (uint16_t)(in.size() - c.in.size() + c.cursor));
+            if (r == 0) break;
+            EXPECT_EQ(r, 56);
+            HostBuffers input;
+            input.set_elements(in);
+            EXPECT_TRUE(rolled_back(input, h));
+        }
+        EXPECT_LT(spare, 16);
     }
 }
 
@@ -258,6 +449,40 @@ TEST_F(CurveIsolation, TagsNameTheNewElements) {
         }
         TearDown();
     }
+}
+
+TEST_F(CurveIsolation, DeletedCornerHandsItsMarkToAPlainPoint) {
+    begin(kSplineCornerIn);
+    uint16_t pred = 0;
+    EXPECT_EQ(restitch_spline_point_delete(2, &pred), ST_FAIL);
+    EXPECT_EQ(list(), (Records{pt(kSpline, 2, 10, 50, 0), pt(kSpline, 0, 10, 50, 0), end_rec()}));
+    EXPECT_EQ(link_table[0], pred);
+    EXPECT_EQ(h.tag(5) & TAG_ELEMENT_MASK, pred);  // its stitches name the new slot
+    TearDown();
+
+    h = HostBuffers{};
+    begin(kSplineIn);  // a plain point goes without a hand-over
+    EXPECT_EQ(restitch_spline_point_delete(2, &pred), ST_OK);
+    EXPECT_EQ(list(), (Records{pt(kSpline, 1, 10, 50, 0), pt(kSpline, 0, 10, 50, 0), end_rec()}));
+}
+
+// A point whose predecessor is not on the way from its group's first point
+// has no position to fold into: -31, and nothing changes.
+TEST_F(CurveIsolation, ShiftWithoutAPositionIsRefused) {
+    const Records in = {pt(kSpline, 1, 10, 30, 0), pt(kSpline, 0, 10, 30, 0), pt(kSpline, 1, 10, 30, 0),
+                        pt(kSpline, 0, 10, 30, 0), end_rec()};
+    begin(in);
+    int16_t dx = 0, dy = 0;
+    EXPECT_EQ(restitch_sum_record_moves(3, 2, &dx, &dy), ST_FAIL);
+    EXPECT_EQ(restitch_sum_record_moves(1, 3, &dx, &dy), ST_OK);
+    EXPECT_EQ(dx, 90);
+    uint8_t raw[8];
+    rec_read(3, raw);
+    decoded_element point{};
+    rec_decode(raw, &point);
+    EXPECT_EQ(restitch_spline_shift(3, &point), ST_CORRUPT);
+    EXPECT_EQ(list(), in);
+    EXPECT_EQ(h.tag_table(), entered.tag_table());
 }
 
 }  // namespace
