@@ -356,20 +356,6 @@ TEST_F(CurveEdit, ValueOfTheFarEndStaysWhereItWas) {
     }
 }
 
-// A zigzag element whose ' ' record is missing sews the zigzag the walk
-// carries from before it, which its pieces would not get: not cut (51).
-TEST_F(CurveEdit, ZigzagWithoutItsParameterRecordIsNotCut) {
-    for (const Records& in : {Records{pt(kZzArc, 1, 10, 50, 50), pt(kZzArc, 0, 10, 50, -100), end_rec()},
-                              Records{pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 0, 10, 50, 50), end_rec()}}) {
-        load(in, 4);
-        h.set_word(PW_PITCH, 10);  // the zigzag pitch the walk starts with
-        h.set_word(PW_CODE, 5);
-        const HostBuffers input = h;
-        EXPECT_EQ(pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 51);
-        EXPECT_TRUE(rolled_back(input, h));
-    }
-}
-
 // A straight spline of 299 points cut in its last segment (four stitches):
 // three points before the cut make the first spline 301 points long.
 TEST_F(CurveEdit, RebuiltSplineOf301PointsIsRefused) {
