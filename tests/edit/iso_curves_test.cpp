@@ -457,6 +457,24 @@ TEST_F(CurveIsolation, DeletedCornerHandsItsMarkToAPlainPoint) {
     EXPECT_EQ(list(), (Records{pt(kSpline, 1, 10, 50, 0), pt(kSpline, 0, 10, 50, 0), end_rec()}));
 }
 
+// Thirds of free stitches (10,0) (-10,0) (5,0) (5,0) (10,0) (10,0): the
+// first third sums to no move and writes no record; its stitches keep the
+// representative before it.
+TEST_F(CurveIsolation, ThirdWithoutAMoveWritesNoRecord) {
+    begin({free_pt(10, 0), free_pt(-10, 0), free_pt(5, 0), free_pt(5, 0), free_pt(10, 0), free_pt(10, 0),
+           pt(kSpline, 0, 10, 30, 0), end_rec()});
+    uint16_t klass, pos = 6, rep = 6;
+    ASSERT_EQ(rec_state_load(7, &klass), 0);
+    ASSERT_EQ(link_set_next(6, -1), 0);  // the rebuilt records are chained after slot 6
+    EXPECT_EQ(restitch_spline_thirds(0, 5, 1, &pos, &rep, EA_MARK_LAST), ST_OK);
+    EXPECT_EQ(h.record(link_table[6]), pt(kSpline, 1, 10, 10, 0));
+    EXPECT_EQ(h.record(pos), pt(kSpline, 0, 10, 20, 0));
+    EXPECT_EQ(rep, pos);
+    const std::vector<uint16_t> tags = h.tag_table();
+    EXPECT_EQ(std::vector<uint16_t>(tags.begin(), tags.begin() + 6),
+              (std::vector<uint16_t>{6, 6, 6, 6, link_table[6], link_table[6]}));
+}
+
 // A point whose predecessor is not on the way from its group's first point
 // has no position to fold into: -31, and nothing changes.
 TEST_F(CurveIsolation, ShiftWithoutAPositionIsRefused) {
