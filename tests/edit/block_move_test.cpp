@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "edit/block_move.h"
 #include "edit/edit_call.h"
+#include "edit_fixture.h"
+#include "frame/host.h"
 #include "support/pattern_gen.h"
 #include "support/rollback.h"
 
@@ -295,6 +298,26 @@ TEST_F(BlockMove, FullElementTableRollsBack) {
         EXPECT_EQ(move(fn, 4998, 5001, 0, 10), 56);
         EXPECT_TRUE(rolled_back(input, h));
     }
+}
+
+// The cursor after a merge is the first stitch of the element before the
+// block; when no run of stitches is found for that element it is the
+// block's first stitch, never the element's slot.  A tag naming the first
+// line on stitch 4 makes the second line its owner, and a tag naming the
+// second line on stitch 0 leaves the run lookup nothing before it.
+class BlockCursor : public EditFixture {};
+
+TEST_F(BlockCursor, WithoutARunTheCursorIsTheBlocksFirstStitch) {
+    enter(three_lines);
+    h.set_tag(0, 2);
+    h.set_tag(4, 1);
+    h.set_word(PW_RANGE_START, 5);
+    h.set_word(PW_RANGE_END, 7);
+    h.set_word(PW_PITCH, 10);
+    pt_set(1, 0, 10);
+    block_cursor = 0xFFFF;
+    core_block_move_merge();
+    EXPECT_EQ(block_cursor, 5);
 }
 
 // ---- the checks ------------------------------------------------------------------------
