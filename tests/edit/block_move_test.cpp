@@ -437,4 +437,33 @@ TEST(BlockMoveProperty, TheBlockMovesByVAndTheRestStays) {
     EXPECT_GT(checked, 100);
 }
 
+// Every element kind in every mode: a move either leaves records that
+// regenerate to the stitches it returned, or changes nothing.
+TEST(BlockMoveProperty, OnEveryKindRecordsThatRegenerateOrNothingChanged) {
+    int moved = 0;
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        pattern_gen::Recipe recipe;
+        const pattern_gen::Pattern p = pattern_gen::seeded_pattern(seed, &recipe);
+        const Stitches old = regenerated(p.records);
+        if (old.size() < 3) continue;
+        pattern_gen::Rng rng{seed + 7};
+        for (EditExport fn : {pbmblimov, pbmblikot}) {
+            const int first = rng.in(0, (int)old.size() - 2);
+            const int past = rng.in(first + 1, (int)old.size() - 1);
+            const int16_t vx = (int16_t)rng.in(-20, 20), vy = (int16_t)rng.in(-20, 20);
+            EditCall c;
+            c.load(p.records);
+            c.entry1(vx, vy);
+            const int16_t status = c.call(fn, {{14, (uint16_t)first}, {15, (uint16_t)past}, {7, 12}});
+            if (status != 0) {
+                EXPECT_TRUE(rolled_back(c.input, c.h)) << "seed " << seed << " status " << status;
+                continue;
+            }
+            EXPECT_EQ(regenerated(c.records()), c.stitches()) << "seed " << seed;
+            ++moved;
+        }
+    }
+    EXPECT_GT(moved, 50);
+}
+
 }  // namespace

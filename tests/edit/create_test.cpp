@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "edit/edit_call.h"
+#include "support/pattern_gen.h"
 #include "support/rollback.h"
 
 namespace {
@@ -281,6 +282,40 @@ TEST_F(Create, ThreeHundredVectors) {
             EXPECT_EQ(h.word(PW_POINT_COUNT), 301);
         }
     }
+}
+
+// ---- seeded patterns -------------------------------------------------------------------
+
+// Every element kind in every mode, with tacks, zigzag, values and codes:
+// a creation either leaves records that regenerate to the stitches it
+// returned, or changes nothing.  (The data's end is not compared: a cut arc
+// is stitched afresh, and an end tack after it follows its last chord.)
+TEST(CreateProperty, RecordsThatRegenerateToTheResultOrNothingChanged) {
+    const EditExport creations[] = {pbmblmp_p, pbmblmzig, pbmblmarc, pbmblmspl, pbmblmbat, pbmblmfed};
+    int made = 0;
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        pattern_gen::Recipe recipe;
+        const pattern_gen::Pattern p = pattern_gen::seeded_pattern(seed, &recipe);
+        const Stitches old = regenerated(p.records);
+        if (old.size() < 3) continue;
+        pattern_gen::Rng rng{seed + 1};
+        for (EditExport fn : creations) {
+            const int first = rng.in(0, (int)old.size() - 2);
+            const int past = rng.in(first + 1, (int)old.size());
+            const int16_t vx = (int16_t)rng.in(-30, 30), vy = (int16_t)rng.in(-30, 30);
+            EditCall c;
+            c.load(p.records);
+            c.entry1(vx, vy);
+            const int16_t status = c.call(fn, {{14, (uint16_t)first}, {15, (uint16_t)past}, {7, 12}, {12, 6}, {5, 1}});
+            if (status != 0) {
+                EXPECT_TRUE(rolled_back(c.input, c.h)) << "seed " << seed << " status " << status;
+                continue;
+            }
+            EXPECT_EQ(regenerated(c.records()), c.stitches()) << "seed " << seed;
+            ++made;
+        }
+    }
+    EXPECT_GT(made, 100);
 }
 
 // ---- the checks ------------------------------------------------------------------------
