@@ -53,7 +53,8 @@ static bool is_still_function(const uint8_t rec[8]) {
            rec[1] != SC_END_ALT;
 }
 static bool is_trailing_param(const uint8_t rec[8]) {
-    return rec[0] == EK_CODE && (rec[1] == FC_PARAMS || rec[1] == FC_TACK_END || rec[1] == FC_OVERLAP || rec[1] == FC_VALUE);
+    return rec[0] == EK_CODE &&
+           (rec[1] == FC_PARAMS || rec[1] == FC_TACK_END || rec[1] == FC_OVERLAP || rec[1] == FC_VALUE);
 }
 
 static void read_rec(int16_t s, uint8_t rec[8]) {

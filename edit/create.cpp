@@ -141,7 +141,8 @@ static int16_t build(made what, int16_t speed, int16_t sx, int16_t sy, uint16_t*
         case made::spline:
         case made::polyline:
             // Word 5 counts the increased fill; 1 or less leaves no vectors.
-            if (status == 0 && pw_i(PW_POINT_COUNT) >= 2) status = edit_points_insert(pos, pw_i(PW_POINT_COUNT), &d, &ex, &ey);
+            if (status == 0 && pw_i(PW_POINT_COUNT) >= 2)
+                status = edit_points_insert(pos, pw_i(PW_POINT_COUNT), &d, &ex, &ey);
             break;
     }
     if (status != 0) return status;

@@ -131,7 +131,8 @@ TEST_F(Create, PolylineWithoutVectorsIsOneRecordOfTheWholeMove) {
 // it was, with either setting of word 2.
 TEST_F(Create, InAClosedPatternTheClosingStays) {
     for (uint16_t word2 : {0, 1}) {
-        load({free_stitch(10, 0), free_stitch(20, 0), sewn_line(20, 0), func_rec(2), feed_rec(-50, 0), end_rec()}, word2);
+        load({free_stitch(10, 0), free_stitch(20, 0), sewn_line(20, 0), func_rec(2), feed_rec(-50, 0), end_rec()},
+             word2);
         ASSERT_EQ(call(pbmblmp_p, {{14, 0}, {15, 2}, {7, 15}}), 0);
         EXPECT_EQ(records(), (Records{point_rec(0xC8, 0, 0, 15, 30, 0), sewn_line(20, 0), func_rec(2), feed_rec(-50, 0),
                                       end_rec()}))
