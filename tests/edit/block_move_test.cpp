@@ -360,7 +360,7 @@ TEST(BlockMoveChecks, EachRefusalGivesItsCodeAndChangesNoRecord) {
 // ---- the property --------------------------------------------------------------------
 
 // Lines, free stitches, feeds and codes; every record its own element.  The
-// lines divide evenly at pitch 10, so a cut piece sews the stitches the
+// lines divide evenly at pitch 10, so each half of a cut line sews the stitches the
 // whole line sewed.
 Records seeded_pattern(pattern_gen::Rng& rng) {
     static const Point units[] = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}, {6, 8}, {-8, 6}, {8, -6}, {-6, -8}};

@@ -1,4 +1,4 @@
-// The pieces of the element creation inside an open transaction: the cut of
+// The routines of the element creation inside an open transaction: the cut of
 // a run and the point-record writer; and the executors no export reaches,
 // against the exports they are twins of.
 #include <gtest/gtest.h>

@@ -159,7 +159,7 @@ TEST_F(Create, RunFromInsideAPolylineIntoALine) {
     EXPECT_EQ(stitches(), want);
 }
 
-// An arc cut inside: its pieces still meet the run's ends, and the rest of
+// An arc cut inside: its two arcs still meet the run's ends, and the rest of
 // the pattern ends where it ended.
 TEST_F(Create, RunFromInsideAnArc) {
     const Records arc = {point_rec(0xD0, 1, 0, 10, 50, 50), point_rec(0xD0, 0, 0, 10, 50, -100), sewn_line(30, 0),
