@@ -456,6 +456,33 @@ static const Case cases[] = {
          return block_call(a.pbmblikot, h, {line_40, line_30, line_40}, 0, 4, 5, 5); }},
     {"pbmblimov block ending on a code", [](const Api& a, HostBuffers& h) {
          return block_call(a.pbmblimov, h, {line_40, func_rec(5), line_30}, 2, 5, 5, 0); }},
+    {"pbmblimov zero end of a polyline", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h,
+                           {point_rec(0xD8, 1, 0, 10, 30, 0), point_rec(0xD8, 0, 0, 10, 0, 30),
+                            point_rec(0xD8, 1, 0, 10, 30, 0), point_rec(0xD8, 0, 0, 10, 0, 30), line_30},
+                           6, 12, 0, -30); }},
+    {"pbmblikot inside a polyline", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblikot, h,
+                           {point_rec(0xD8, 1, 0, 10, 100, 0), point_rec(0xD8, 1, 0, 10, 0, 100),
+                            point_rec(0xD8, 0, 0, 10, -50, 0), line_40},
+                           5, 15, 0, 10); }},
+    {"pbmblmfed after a code 20", [](const Api& a, HostBuffers& h) {
+         code_pattern(h, {line_40, func_rec(20), point_rec(0xC4, 0, 0, 0, 7, 7), point_rec(0xC4, 0, 0, 0, -4, 9),
+                          line_40});
+         h.set_word(PW_DATA_MODE, 1);
+         h.set_word(PW_RANGE_START, 5);
+         h.set_word(PW_RANGE_END, 7);
+         return Outcome{a.pbmblmfed(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                    h.params.data()), {}}; }},
+    {"pbmblmp_p after a code 20 and a seam end", [](const Api& a, HostBuffers& h) {
+         code_pattern(h, {line_40, func_rec(20), func_rec(2), point_rec(0xC4, 0, 0, 0, 7, 7), func_rec(FC_VALUE, 4),
+                          point_rec(0xC4, 0, 0, 0, -4, 9), line_40, func_rec(FC_VALUE, 3)});
+         h.set_word(PW_DATA_MODE, 1);
+         h.set_word(PW_RANGE_START, 6);
+         h.set_word(PW_RANGE_END, 8);
+         h.set_word(PW_PITCH, 10);
+         return Outcome{a.pbmblmp_p(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                    h.params.data()), {}}; }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
