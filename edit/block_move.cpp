@@ -183,8 +183,10 @@ static int16_t merge_before(uint16_t slot_a, int16_t prev) {
         s = p;
         read_rec(s, rec);
     }
-    const bool attributed = is_point(rec) && (rec[1] & EA_MASK) != 0;
-    if (is_point(rec) && !attributed) return merge_into((uint16_t)s, pt_x(1), pt_y(1), only_record((uint16_t)s));
+    const bool sewn = (rec[0] & (EK_POINT_BIT | EK_SEWN_BIT)) == (EK_POINT_BIT | EK_SEWN_BIT);
+    const bool attributed = sewn && (rec[1] & EA_MASK) != 0;
+    if (is_point(rec) && (rec[1] & EA_MASK) == 0)
+        return merge_into((uint16_t)s, pt_x(1), pt_y(1), only_record((uint16_t)s));
     return insert_plus(attributed ? slot_a : (uint16_t)s, prev);
 }
 
