@@ -547,6 +547,32 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno2(void* stitches, void* tags, void* elem
 VRN_EXPORT int16_t VRN_CALL pgx_sttend_bun(void* stitches, void* tags, void* elements, void* points, void* params,
                                            uint16_t* first, uint16_t* last);
 
+/* Element creation: stitches word 14 .. word 15 - 1 become one new element
+ * from the point list (a line, a zigzag line, an arc through entry 1, a
+ * spline, a polyline, feeds), ending where the run ended; the run's values
+ * are paid into the next value record.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pbmblmp_p(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmzig(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmarc(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmspl(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmbat(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmfed(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Without the call frame.  pdh_ksnchk: *sum_dx, *sum_dy := the sums of
+ * entries 0 .. n - 1 of a 301-entry point list; when they nearly close, entry
+ * n - 1 takes the gap and the result is 0, else -1 (also for n outside
+ * 1..301 or a null pointer, the list then untouched).  pdarcrck: 0 when an
+ * arc runs through (0, 0), (x1, y1), (x2, y2) with a radius of at least r,
+ * else 76. */
+VRN_EXPORT int16_t VRN_CALL pdh_ksnchk(int16_t n, void* points, uint16_t* sum_dx, uint16_t* sum_dy);
+VRN_EXPORT int16_t VRN_CALL pdarcrck(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t r);
+
+/* Block moves: stitches word 14 .. word 15 - 1 move by point-list entry 1,
+ * every needle point after them keeping its place; pbmblimov merges the
+ * change into the moves before and after the block, pbmblikot inserts two
+ * move records.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pbmblimov(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblikot(void* stitches, void* tags, void* elements, void* points, void* params);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;
