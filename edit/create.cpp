@@ -149,34 +149,6 @@ static int16_t build(made what, int16_t speed, int16_t sx, int16_t sy, uint16_t*
     return insert_last(&d, (int16_t)(sx - ex), (int16_t)(sy - ey), *pos);
 }
 
-// The first value record after slot after; 0 when the list ends first, -1
-// when it cannot be followed.
-static int16_t value_record_after(uint16_t after) {
-    int16_t s = (int16_t)after;
-    for (int steps = 0; steps <= LIM_ELEMENTS; ++steps) {
-        const int16_t n = link_next(s);
-        if ((uint16_t)n == LINK_END) return 0;
-        if (!is_record_slot(n)) return ST_FAIL;
-        uint8_t rec[8];
-        rec_read(n, rec);
-        if (rec[0] == EK_CODE && rec[1] == FC_VALUE) return n;
-        s = n;
-    }
-    return ST_FAIL;
-}
-
-// The finish may have unlinked the record the new element follows (a code 2
-// right after a code 20), so the pay-back starts from the value record found
-// before it, which the finish never touches.
-static int16_t pay_back(uint16_t pos, int16_t paid_to, int16_t paid, uint16_t closed) {
-    if (paid_to == 0) return 0;  // no value record further on
-    if (paid_to > 0) {
-        const int16_t before = link_find_prev(paid_to, 0);
-        if (before >= 0) pos = (uint16_t)before;
-    }
-    return dz_pay_back(pos, paid, closed);
-}
-
 static int16_t core_make(made what) {
     uint16_t closed = 0;
     core_open(&closed);
@@ -196,9 +168,9 @@ static int16_t core_make(made what) {
     uint16_t pos = 0;
     int16_t status = edit_range_clear(first, pw(PW_RANGE_END), &pos);
     if (status == 0) status = build(what, speed, (int16_t)sx, (int16_t)sy, &pos);
-    const int16_t paid_to = value_record_after(pos);
+    const int16_t paid_to = status == 0 ? dz_target(pos) : 0;
     status = edit_finish(status, closed);
-    if (status == 0) status = pay_back(pos, paid_to, (int16_t)paid, closed);
+    if (status == 0) status = dz_pay_back_to(paid_to, (int16_t)paid, closed);
     return core_close(status, closed, false);
 }
 
