@@ -797,6 +797,51 @@ static int16_t split_shortcut(uint16_t o, uint16_t i, int16_t* result) {
     return 1;
 }
 
+// An element with an attribute is rewritten as plain passes and the stitches
+// regenerated before the cut; one whose attribute has no expansion row is
+// refused before anything changes.  0 or a status.
+static int16_t expand_attribute(uint16_t o) {
+    uint8_t rec[8];
+    if (!read_rec(o, rec) || !(rec[0] & EK_POINT_BIT) || (rec[1] & EA_MASK) == 0) return 0;
+    const expand_handler_row* row = expand_row_find(expand_handler_table, rec[1] & EA_MASK, rec[1] & EA_SEWN_LINK);
+    if (row == nullptr) return ST_CORRUPT;
+    uint16_t first = 0;
+    if (first_stitch_of(o, &first) != ST_OK) return ST_CORRUPT;
+    int16_t r = row->handler(o, first, row->sewn_link);
+    if (r == 0) r = gen_rebuild_stitches();
+    return r;
+}
+
+// After the cut: a start tack that no longer fits the element's first piece,
+// or an end tack that no longer fits its last, becomes free stitches.  0 or a
+// status; *at_once for the failed lookups that skip the parameter restore.
+static int16_t refit_tacks(uint16_t first, uint16_t last, bool* at_once) {
+    uint16_t tack = 0;
+    *at_once = true;
+    if (codepos_get(codepos_lead, FC_TACK_START & 0x1F, &tack) == ST_OK) {
+        const int16_t o2 = owner(first);
+        if (o2 < 0) return ST_NOT_FOUND;
+        int16_t t = iso_tack_start_check((uint16_t)o2);
+        if (t == ST_FAIL) t = iso_explode((uint16_t)o2);
+        if (t != 0) {
+            *at_once = false;
+            return t;
+        }
+    }
+    if (codepos_get(codepos_trail, FC_TACK_END & 0x1F, &tack) == ST_OK) {
+        const int16_t o3 = owner(last);
+        if (o3 < 0) return ST_NOT_FOUND;
+        uint16_t g = 0;
+        if (elem_group_last_point((uint16_t)o3, &g) != ST_OK) return ST_CORRUPT;
+        int16_t t = iso_tack_end_check(g);
+        if (t == ST_FAIL) t = iso_drop_trailing_codes(g);
+        *at_once = false;
+        return t;
+    }
+    *at_once = false;
+    return 0;
+}
+
 static int16_t isolate(uint16_t i, bool for_split) {
     value_record_pending = 0;
     elements_changed = 1;
@@ -822,18 +867,8 @@ static int16_t isolate(uint16_t i, bool for_split) {
         if (split_shortcut((uint16_t)o, i, &shortcut)) return shortcut;
     }
 
-    uint8_t rec[8];
-    if (read_rec(o, rec) && (rec[0] & EK_POINT_BIT) && (rec[1] & EA_MASK) != 0) {
-        // An attribute with no expansion row cannot be cut: refuse it before
-        // anything changes.
-        const expand_handler_row* row = expand_row_find(expand_handler_table, rec[1] & EA_MASK, rec[1] & EA_SEWN_LINK);
-        if (row == nullptr) return ST_CORRUPT;
-        uint16_t first = 0;
-        if (first_stitch_of((uint16_t)o, &first) != ST_OK) return ST_CORRUPT;
-        int16_t r = row->handler((uint16_t)o, first, row->sewn_link);
-        if (r == 0) r = gen_rebuild_stitches();
-        if (r != 0) return r;
-    }
+    const int16_t expanded = expand_attribute((uint16_t)o);
+    if (expanded != 0) return expanded;
 
     o = owner(i);
     if (o < 0) return ST_NOT_FOUND;
@@ -849,26 +884,10 @@ static int16_t isolate(uint16_t i, bool for_split) {
 
     int16_t result = iso_dispatch(iso_handler_table, (uint16_t)o, (int16_t)i);
     if (result >= 0) {
-        uint16_t tack = 0;
-        if (codepos_get(codepos_lead, FC_TACK_START & 0x1F, &tack) == ST_OK) {
-            const int16_t o2 = owner(first);
-            if (o2 < 0) return ST_NOT_FOUND;
-            int16_t t = iso_tack_start_check((uint16_t)o2);
-            if (t == ST_FAIL) t = iso_explode((uint16_t)o2);
-            if (t != 0) result = t;
-        }
-    }
-    if (result >= 0) {
-        uint16_t tack = 0;
-        if (codepos_get(codepos_trail, FC_TACK_END & 0x1F, &tack) == ST_OK) {
-            const int16_t o3 = owner(last);
-            if (o3 < 0) return ST_NOT_FOUND;
-            uint16_t g = 0;
-            if (elem_group_last_point((uint16_t)o3, &g) != ST_OK) return ST_CORRUPT;
-            int16_t t = iso_tack_end_check(g);
-            if (t == ST_FAIL) t = iso_drop_trailing_codes(g);
-            if (t != 0) result = t;
-        }
+        bool at_once = false;
+        const int16_t t = refit_tacks(first, last, &at_once);
+        if (at_once) return t;
+        if (t != 0) result = t;
     }
     if (result >= 0) {
         const int16_t now = owner(i);
