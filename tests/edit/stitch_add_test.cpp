@@ -238,6 +238,8 @@ TEST_F(StitchAdd, WordsAfterSuccess) {
     EXPECT_EQ(h.points, std::vector<uint8_t>(POINT_BUFFER_BYTES, 0));
     EXPECT_EQ(h.word(PW_ZIGZAG_KIND), 2);  // the caller's, not the last line's zigzag kind
     EXPECT_EQ(h.word(PW_CURSOR), 2);
+    EXPECT_EQ(h.word(PW_RANGE_START), 2);
+    EXPECT_EQ(h.word(PW_PITCH), 10);
     for (int w : {12, 15, 18, 19, 26, 27, 28, 29, 30, 31}) EXPECT_EQ(h.word(w), 100 + w) << "word " << w;
     const uint16_t rebuilt[] = {2, 1, 0, 0, 0};
     const int rebuilt_words[] = {PW_OP_KIND, PW_SIDE, PW_ANGLE, PW_CENTRE_X, PW_CENTRE_Y};
