@@ -4,6 +4,7 @@
 // (harness.h).  The same seed always gives the same files.
 //
 //   make_corpus SEED OUTDIR    writes OUTDIR/stno2gno/*, OUTDIR/gno2stno/* and OUTDIR/stitch_add/*
+//                              (there one file per pattern for pdm1stadd, one for another edit)
 //
 // The patterns come from the shared seeded generator (pattern_gen.h), so
 // the files do not depend on the standard library's distributions.
@@ -52,6 +53,32 @@ std::vector<uint8_t> with_entry(const std::vector<uint8_t>& in, int16_t dx, int1
     return out;
 }
 
+// The words an edit reads, with word 33 picking the export (stitch_add_fuzz.cpp).
+const char* const edit_names[] = {"1stadd", "samadd", "1stdel", "sitdel", "1stmov", "1stkot", "nuistt",
+                                  "alllen", "nstlen", "allspd", "nstspd", "cdeadd", "cdedel", "dzdata"};
+
+std::vector<std::pair<uint8_t, uint16_t>> edit_words(int pick, Rng& rng) {
+    static const uint16_t codes[] = {2, 5, 6, 20, 25, 28, 29, 8, 30, 31, 0};
+    std::vector<std::pair<uint8_t, uint16_t>> w = {{33, (uint16_t)pick}};
+    w.push_back({6, (uint16_t)rng.in(1, 6)});
+    w.push_back({7, (uint16_t)rng.in(1, 40)});
+    w.push_back({8, (uint16_t)(0x20 * rng.in(0, 3))});
+    w.push_back({9, codes[rng.in(0, 10)]});
+    w.push_back({34, (uint16_t)rng.in(-126, 126)});
+    return w;
+}
+
+// The input with its words replaced by these (at most 7).
+std::vector<uint8_t> with_edit_words(const std::vector<uint8_t>& in,
+                                     const std::vector<std::pair<uint8_t, uint16_t>>& words) {
+    const size_t words_at = 5, words_bytes = 3 * (size_t)(in[3] & 0x07);
+    std::vector<uint8_t> out(in.begin(), in.begin() + (long)words_at);
+    for (auto [w, v] : words) out.insert(out.end(), {w, (uint8_t)v, (uint8_t)(v >> 8)});
+    out.insert(out.end(), in.begin() + (long)(words_at + words_bytes), in.end());
+    out[3] = (uint8_t)((in[3] & 0xF8) | words.size());
+    return out;
+}
+
 void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
@@ -86,6 +113,13 @@ int main(int argc, char** argv) {
         write_file(out / "stitch_add" / (number + name),
                    with_entry(early, (int16_t)vectors.in(-120, 120), (int16_t)vectors.in(-120, 120)));
         write_file(out / "gno2stno" / (number + name), encode(p, p.element_slot, rng, repeat));
+        // The same pattern for one of the other stitch edits, in turn; a
+        // generator of its own again.
+        Rng edits{(uint64_t)index * 104729 + 3};
+        const int pick = 1 + (index - 1) % 13;
+        write_file(out / "stitch_add" / (number + name + "_" + edit_names[pick]),
+                   with_edit_words(with_entry(early, (int16_t)edits.in(-60, 60), (int16_t)edits.in(-60, 60)),
+                                   edit_words(pick, edits)));
     };
 
     for (int kind : kinds)

@@ -1,10 +1,13 @@
-// stitch_add_fuzz.cpp -- fuzz target: any bytes as a host's buffers, and a
-// stitch added in front of the cursor stitch (pdm1stadd).  The input's
-// argument is the cursor (word 14); point-list entry 1 is the vector, (0, 7)
-// when the input gives fewer than two entries.
+// stitch_add_fuzz.cpp -- fuzz target: any bytes as a host's buffers, and
+// one of the stitch edits at the cursor stitch.  The input's argument is the
+// cursor (word 14); point-list entry 1 is the vector, (0, 7) when the input
+// gives fewer than two entries.  Word 33, which no edit reads, picks the
+// export (mod 14): 0 adds a stitch (pdm1stadd), 1..13 are the other stitch
+// edits and the length, speed, code and value edits, in the header's order.
 //
 // Properties, whatever the bytes:
-//   - the result is 0 or a positive API code;
+//   - the result is 0 or a positive API code (pdmcdedel may answer -32 when
+//     the code stitch has no element, as hosts know it);
 //   - a failed call leaves the element slots 0 .. word 1 - 1, the stitch
 //     table, the tags and words 0 and 1 exactly as a query (pgx_stno2gno) of
 //     the same input leaves them;
@@ -75,14 +78,26 @@ void lay_out_edit(const fuzz::Input& in, fuzz::Host& h) {
     }
 }
 
+struct Export {
+    int16_t(VRN_CALL* call)(void*, void*, void*, void*, void*);
+    int16_t raw;  // the one negative result the export may hand back, or 0
+};
+
+const Export exports[] = {
+    {pdm1stadd, 0}, {pdmsamadd, 0}, {pdm1stdel, 0}, {pdmsitdel, 0}, {pdm1stmov, 0},
+    {pdm1stkot, 0}, {pdmnuistt, 0}, {pdmalllen, 0}, {pdmnstlen, 0}, {pdmallspd, 0},
+    {pdmnstspd, 0}, {pdmcdeadd, 0}, {pdmcdedel, ST_NOT_FOUND}, {pdmdzdata, 0},
+};
+
 fuzz::Outcome run_checked(const fuzz::Input& in) {
     fuzz::Host h;
     lay_out_edit(in, h);
     const View want = queried(h);
 
     fuzz::Outcome o;
-    o.result = pdm1stadd(h.part[0], h.part[1], h.part[2], h.part[3], h.part[4]);
-    expect(o.result >= 0, "a negative result reached the host", o.result);
+    const Export& edit = exports[h.word(PW_UNUSED_33) % (sizeof exports / sizeof exports[0])];
+    o.result = edit.call(h.part[0], h.part[1], h.part[2], h.part[3], h.part[4]);
+    expect(o.result >= 0 || o.result == edit.raw, "a negative result reached the host", o.result);
     if (o.result != 0) {
         const View got = view_of(h);
         expect(got.stitch_count == want.stitch_count, "word 0 differs from a query's", got.stitch_count,
