@@ -81,6 +81,9 @@ int16_t iso_rewrite_marker(uint16_t* slot, int8_t marker);
 int16_t iso_rewrite_record(uint16_t* slot, const uint8_t rec[8]);
 // Whether slot is one of the element's records first .. last_slot.
 bool iso_in_chain(uint16_t first, uint16_t last_slot, uint16_t slot);
+// The run of stitches from last + 1 that shares the tag of stitch last + 1
+// takes rep (nothing when last + 1 is not below word 0).
+void iso_retag_run_after(int16_t last, uint16_t rep);
 // (*x, *y) := the summed moves of stitches from .. to.
 void iso_sum_moves(uint16_t from, int16_t to, int16_t* x, int16_t* y);
 // The common end of the curve handlers: a remembered overlap record is
