@@ -63,7 +63,12 @@ static int16_t point_before_params(uint16_t slot) {
 }
 
 int16_t iso_curve_close(const iso_span& span) {
-    bool overlap_dropped = false;
+    // The end-tack (or overlap) stitches name the part that now ends the
+    // element first, so that the drop below finds them as its tack.
+    if (span.last < span.elem_last) {
+        const int16_t t = tag_element((int16_t)span.last);
+        if (t >= 0) tag_set_range((uint16_t)t, (int16_t)(span.last + 1), (int16_t)span.elem_last);
+    }
     if (pos_overlap != kNothing) {
         const uint16_t overlap = pos_overlap, tack_end = pos_tack_end;
         const int16_t owner = point_before_params(overlap);
@@ -74,15 +79,10 @@ int16_t iso_curve_close(const iso_span& span) {
         // overlap's among them; the '&' then stands for nothing and would
         // refuse the open piece.
         if (tack_end != kNothing && !is_linked(tack_end) && is_linked(overlap)) link_delete(overlap);
-        overlap_dropped = true;
     }
     if (span.first > span.elem_first) {
         const int16_t t = tag_element((int16_t)span.first);
         if (t >= 0) tag_set_range((uint16_t)t, (int16_t)span.elem_first, (int16_t)(span.first - 1));
-    }
-    if (!overlap_dropped && span.last < span.elem_last) {
-        const int16_t t = tag_element((int16_t)span.last);
-        if (t >= 0) tag_set_range((uint16_t)t, (int16_t)(span.last + 1), (int16_t)span.elem_last);
     }
     return ST_OK;
 }

@@ -509,8 +509,10 @@ int16_t iso_kind_spline(uint16_t zigzag, uint16_t slot, int16_t stitch, uint16_t
         if (last_built <= 0) return ST_CORRUPT;
         if ((r = fold_end_residue((uint16_t)last_built, successor, hrec, wx, wy, &gb)) != ST_OK) return r;
     }
+    // The record before N, or the point before its ' ' copy: a tag names no parameter record.
     const int16_t now_before = link_find_prev((int16_t)successor, 0);
-    if (now_before > 0) rep = (uint16_t)now_before;
+    const int16_t point_before = now_before > 0 ? elem_at_or_before((uint16_t)now_before, 1) : -1;
+    if (point_before > 0) rep = (uint16_t)point_before;
     tag_rename((int16_t)h, rep);
 
     if (pos_params != kNothing) {
