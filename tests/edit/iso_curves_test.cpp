@@ -380,11 +380,11 @@ TEST_F(CurveEdit, RebuiltSplineOf301PointsIsRefused) {
 // overlap stitches (whether they are exploded), and both '%' and '&' after
 // one element.
 TEST_F(CurveEdit, SeededCurvesTakeACodeAtEveryStitch) {
-    for (uint32_t seed = 0; seed < 1500; ++seed) {
+    for (uint32_t seed = 0; seed < 2000; ++seed) {
         pattern_gen::Recipe recipe;
         const pattern_gen::Pattern p = pattern_gen::seeded_pattern(seed, &recipe);
         if (recipe.kind < EK_CIRCLE || recipe.mode != '1' || recipe.zigzag_kind >= 2) continue;
-        if (recipe.start_strokes || (recipe.end_strokes && recipe.overlap_strokes)) continue;
+        if (recipe.start_strokes) continue;
         const bool retraced = recipe.end_strokes % 2 || recipe.overlap_strokes % 2;
         SCOPED_TRACE(seed);
         const Records in(p.records.begin(), p.records.end());
@@ -400,6 +400,7 @@ TEST_F(CurveEdit, SeededCurvesTakeACodeAtEveryStitch) {
             }
             return std::pair<int, int>(x, y);
         };
+        if (before.word(PW_STITCH_COUNT) > 300) continue;  // a code at every stitch of the shorter ones
         for (int cursor = 0; cursor < before.word(PW_STITCH_COUNT); ++cursor) {
             if (before.tag(cursor) & (TAG_START_TACK | TAG_END_TACK)) continue;
             const int16_t r = add_code(in, (uint16_t)cursor);
