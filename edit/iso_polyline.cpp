@@ -361,5 +361,5 @@ int16_t iso_kind_even_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, u
     if (seg_has_run && seg_owner >= 0 && seg_from <= (int16_t)seg_run_last)
         tag_set_range((uint16_t)seg_owner, seg_from, (int16_t)seg_run_last);
     link_delete(segment);
-    return iso_curve_close(span);
+    return ST_OK;  // the pieces keep the element's trailing records, an overlap among them
 }
