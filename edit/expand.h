@@ -29,3 +29,26 @@ const expand_handler_row* expand_row_find(const expand_handler_row* table, uint8
 // codepos_lead, an even stroke code, no run: both outputs 0 then), -31 for
 // a '$' that cannot be loaded, or a tag-lookup status.
 int16_t expand_start_tack_shift(uint16_t stitch, int16_t* dx, int16_t* dy);
+
+// The same rows for the transforms: offset elements keep their attribute.
+extern const expand_handler_row expand_handler_table_transform[];
+
+// Expands the attribute element at slot (or the element that produced the
+// first stitch of its group) and regenerates.  0 (*expanded := 1 when it
+// did; an element without attribute or row is left as it was), -32 for
+// slot 0xFFFF, or the handler's or the regeneration's status.
+int16_t expand_element_split(uint16_t slot, uint8_t* expanded);
+// Expands every attribute element in list order.  0 or the first failure.
+int16_t core_split_multiple();
+
+// Expands offset elements (mode 1; other modes attributes 8, 16, 24) for a
+// transform.  0, or the first failure (-1 included); the list is then
+// partly rewritten and the caller's transaction undoes it.
+int16_t expand_all(int16_t mode);
+// The first point record at or after start whose attribute is in the mode's
+// set (*attribute := it), or -1 (*attribute := 0).
+int16_t expand_find_next(int16_t start, int16_t mode, uint16_t* attribute);
+// Expands one element with the transform rows and regenerates, keeping the
+// transform's words 16, 20, 21, 24, 25 and centre copy.  The slot to search
+// on from, EXPAND_END after the last element, or a negative failure.
+int16_t expand_element_transform(uint16_t slot);

@@ -312,6 +312,13 @@ VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* eleme
  * with the vector of point-list entry 1 stands in front of the cursor stitch;
  * everything after it moves by that vector.  0 or an API code. */
 VRN_EXPORT int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Rewrites every element with multiple stitching or an offset as plain
+ * elements, one chain per pass, keeping every stitch.  0, an API code of the
+ * frame, or a negative internal status, unmapped; after a failure the
+ * element records are the host's and the stitch table and tags those the
+ * entry regenerated. */
+VRN_EXPORT int16_t VRN_CALL pgx_split_multiple(void* stitches, void* tags, void* elements, void* points,
+                                               void* params);
 
 /* One-stitch edits at the cursor stitch (word 14): sew it twice, delete
  * word 6 stitches or the whole rest, move the needle point before it with or

@@ -38,25 +38,26 @@
 #endif
 
 // The exports the cases call, each with the name the DLL exports it under.
-#define HOST_FUNCTIONS(X)                 \
-    X(fnVexa2, "fnVexa2")                 \
-    X(pgx_memcpy, "_pgx_memcpy@12")       \
-    X(pgx_stno2gno, "_pgx_stno2gno@24")   \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")   \
-    X(pdm1stadd, "_pdm1stadd@20")   \
-    X(pdmsamadd, "_pdmsamadd@20")   \
-    X(pdm1stdel, "_pdm1stdel@20")   \
-    X(pdmsitdel, "_pdmsitdel@20")   \
-    X(pdm1stmov, "_pdm1stmov@20")   \
-    X(pdm1stkot, "_pdm1stkot@20")   \
-    X(pdmnuistt, "_pdmnuistt@20")   \
-    X(pdmalllen, "_pdmalllen@20")   \
-    X(pdmnstlen, "_pdmnstlen@20")   \
-    X(pdmallspd, "_pdmallspd@20")   \
-    X(pdmnstspd, "_pdmnstspd@20")   \
-    X(pdmcdeadd, "_pdmcdeadd@20")   \
-    X(pdmcdedel, "_pdmcdedel@20")   \
-    X(pdmdzdata, "_pdmdzdata@20")
+#define HOST_FUNCTIONS(X)                           \
+    X(fnVexa2, "fnVexa2")                           \
+    X(pgx_memcpy, "_pgx_memcpy@12")                 \
+    X(pgx_stno2gno, "_pgx_stno2gno@24")             \
+    X(pgx_gno2stno, "_pgx_gno2stno@32")             \
+    X(pdm1stadd, "_pdm1stadd@20")                   \
+    X(pdmsamadd, "_pdmsamadd@20")                   \
+    X(pdm1stdel, "_pdm1stdel@20")                   \
+    X(pdmsitdel, "_pdmsitdel@20")                   \
+    X(pdm1stmov, "_pdm1stmov@20")                   \
+    X(pdm1stkot, "_pdm1stkot@20")                   \
+    X(pdmnuistt, "_pdmnuistt@20")                   \
+    X(pdmalllen, "_pdmalllen@20")                   \
+    X(pdmnstlen, "_pdmnstlen@20")                   \
+    X(pdmallspd, "_pdmallspd@20")                   \
+    X(pdmnstspd, "_pdmnstspd@20")                   \
+    X(pdmcdeadd, "_pdmcdeadd@20")                   \
+    X(pdmcdedel, "_pdmcdedel@20")                   \
+    X(pdmdzdata, "_pdmdzdata@20")                   \
+    X(pgx_split_multiple, "_pgx_split_multiple@20")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -116,6 +117,16 @@ static void code_pattern(HostBuffers& h, std::initializer_list<std::vector<uint8
 
 static void small_code_pattern(HostBuffers& h) {
     code_pattern(h, {func_rec(5), func_rec(25, 3, 7), func_rec(28, 2, 4), func_rec(9)});
+}
+
+// Attribute elements for the split: records from slot 1 on, then the end
+// record.
+static void split_pattern(HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records) {
+    code_pattern(h, records);
+}
+static std::vector<uint8_t> params_rec(int16_t step, uint8_t passes, uint8_t zz_kind = 0, uint8_t zz_width = 0,
+                                       uint8_t zz_pitch = 0) {
+    return {1, 0x20, (uint8_t)step, (uint8_t)((uint16_t)step >> 8), passes, zz_kind, zz_width, zz_pitch};
 }
 
 // ---- cases ------------------------------------------------------------------
@@ -184,6 +195,12 @@ static Outcome stitch_add(const Api& api, HostBuffers& h, std::initializer_list<
 static const std::vector<uint8_t> tack_start_2 = {1, 0x24, 2, 3, 0, 0, 0, 0};
 static const std::vector<uint8_t> zigzag_params = {1, 0x20, 0, 0, 0, 0, 4, 10};
 static const std::vector<uint8_t> value_5 = {1, 0x2A, 5, 0, 0, 0, 0, 0};
+
+static Outcome split(const Api& api, HostBuffers& h) {
+    return {api.pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data()),
+            {}};
+}
 
 static const Case cases[] = {
     {"fnVexa2", [](const Api& api, HostBuffers&) { return Outcome{api.fnVexa2(), {}}; }},
@@ -257,6 +274,31 @@ static const Case cases[] = {
     {"pdm1stadd cursor beyond the data",
      [](const Api& api, HostBuffers& h) {
          return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 10, 0, 7);
+     }},
+    {"pgx_split_multiple line, three passes",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 3)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple sewn back and forth arc with zigzag",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {feed_rec(20, 20), point_rec(0xD2, 0x90 | 1, 0, 10, 40, 40),
+                           point_rec(0xD2, 0x90, 0, 10, 40, -40), params_rec(-8, 3, 0, 6, 4)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple offset polylines after a feed",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {feed_rec(50, 0), point_rec(0xDC, 0x18 | 2, 0, 12, 60, 0),
+                           point_rec(0xDC, 0x18, 0, 12, 0, 60), params_rec(9, 0), feed_rec(0, 50),
+                           point_rec(0xD8, 0x18 | 1, 0, 12, 60, 0), point_rec(0xD8, 0x18, 0, 12, 0, 60),
+                           params_rec(-9, 0)});
+         return split(api, h);
+     }},
+    {"pgx_split_multiple fails on a free stitch with passes",
+     [](const Api& api, HostBuffers& h) {
+         split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 2), point_rec(0xC4, 0x08, 0, 0, 20, 5),
+                           params_rec(10, 2)});
+         return split(api, h);
      }},
 
     {"pdmsamadd line stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 3}}); }},
@@ -403,6 +445,10 @@ static PatternRun run_pattern(const Api& api, const Pattern& p, bool full) {
         range((uint16_t)element);
         std::printf(" state %016llx\n", (unsigned long long)state_hash(h));
     }
+    // Last, since it rewrites the records: the split of the pattern's passes.
+    const int16_t split = api.pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(),
+                                                 h.points.data(), h.params.data());
+    std::printf("split %04x state %016llx\n", (unsigned)(uint16_t)split, (unsigned long long)state_hash(h));
     return run;
 }
 
