@@ -95,9 +95,8 @@ int16_t edit_delete_range(int16_t from, int16_t to) {
     }
     int16_t s = from;
     for (int steps = 0; steps <= capacity(); ++steps) {
-        const int16_t raw_next = link_next(s);
-        if (raw_next == ST_FAIL && s < 0) return ST_FAIL;
-        const uint16_t nxt = (uint16_t)raw_next;
+        if (s <= 0 || s >= capacity()) return ST_FAIL;
+        const uint16_t nxt = link_table[s];
         uint8_t rec[8] = {};
         const bool kept = rec_read(s, rec) == ST_OK && rec[1] == FC_VALUE && keep_value_records != 0;
         if (!kept && link_delete((uint16_t)s) != ST_OK) return ST_FAIL;

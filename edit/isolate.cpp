@@ -13,6 +13,7 @@
 #include "edit/isolate.h"
 
 #include "edit/expand.h"
+#include "edit/iso_curves.h"
 #include "edit/transaction.h"
 #include "frame/edit_shared.h"
 #include "frame/host.h"
@@ -39,6 +40,11 @@ const codepos_save_pair codepos_trail_save_list[] = {
 const iso_handler_row iso_handler_table[] = {
     {EK_FREE_STITCH, iso_kind_free},
     {EK_LINE, iso_kind_line},
+    {EK_CIRCLE, iso_kind_arc},
+    {EK_ARC, iso_kind_arc},
+    {EK_SPLINE, iso_kind_spline},
+    {EK_POLYLINE, iso_kind_polyline},
+    {EK_POLYLINE_EVEN, iso_kind_even_polyline},
     {0xFF, nullptr},
 };
 
@@ -661,7 +667,6 @@ int16_t restitch_line(uint16_t zz, uint16_t slot, int16_t i, uint16_t* out) {
         if (status == ST_OK && value_record_pending == 1 && pos_value != kNothing) {
             uint8_t value[8];
             status = read_rec(pos_value, value) ? inserted(link_insert_after(value, *out)) : ST_CORRUPT;
-            value_record_pending = 0;
         }
         if (status == ST_OK) {
             p3 = p2;

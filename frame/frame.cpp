@@ -353,6 +353,10 @@ static int16_t leave_with(int16_t status);
 int16_t api_leave(int16_t status) {
     walk_inputs kept;
     keep_walk_inputs(&kept);
+    // The exit's rebuilds start as the entry's did, so the stitches it hands
+    // back are the ones the host's records give on the next call: the walk
+    // carries a zigzag pitch from one element to the next.
+    pitch_in = pw_i(PW_PITCH);
     return put_back_walk_inputs(kept, leave_with(status));
 }
 

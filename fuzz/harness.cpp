@@ -221,12 +221,7 @@ static const uint8_t stir_bytes[] = {
     0x01, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // end
 };
 
-int one_input(const uint8_t* data, size_t size, Query q) {
-    Input in = parse(data, size);
-    Outcome once = run_checked(in, q);
-    Input stir = parse(stir_bytes, sizeof stir_bytes);
-    run_checked(stir, q == Query::stitch_to_element ? Query::element_to_stitches : Query::stitch_to_element);
-    Outcome again = run_checked(in, q);
+void expect_same(const Outcome& once, const Outcome& again) {
     if (!(once == again)) {
         for (int b = 0; b < 5; ++b)
             if (once.bytes[b] != again.bytes[b]) {
@@ -236,6 +231,14 @@ int one_input(const uint8_t* data, size_t size, Query q) {
             }
         fail("the same input gave another answer", once.result, again.result);
     }
+}
+
+int one_input(const uint8_t* data, size_t size, Query q) {
+    Input in = parse(data, size);
+    Outcome once = run_checked(in, q);
+    Input stir = parse(stir_bytes, sizeof stir_bytes);
+    run_checked(stir, q == Query::stitch_to_element ? Query::element_to_stitches : Query::stitch_to_element);
+    expect_same(once, run_checked(in, q));
     return 0;
 }
 

@@ -66,6 +66,10 @@ struct Outcome {
 // property that holds for any input; returns what came back.
 Outcome run_checked(const Input& in, Query q);
 
+// Aborts, naming the first differing buffer and offset, unless two runs of
+// one input gave the same answer and bytes.
+void expect_same(const Outcome& once, const Outcome& again);
+
 // One fuzz iteration: the input, a different pattern, the input again; the
 // two runs of the input must agree byte for byte.
 int one_input(const uint8_t* data, size_t size, Query q);

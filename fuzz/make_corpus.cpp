@@ -3,7 +3,8 @@
 // values and machine codes, laid out in the targets' input format
 // (harness.h).  The same seed always gives the same files.
 //
-//   make_corpus SEED OUTDIR    writes OUTDIR/stno2gno/* and OUTDIR/gno2stno/*
+//   make_corpus SEED OUTDIR    writes OUTDIR/stno2gno/*, OUTDIR/gno2stno/* and OUTDIR/stitch_add/*
+//                              (there one file per pattern for pdm1stadd, one for another edit)
 //
 // The patterns come from the shared seeded generator (pattern_gen.h), so
 // the files do not depend on the standard library's distributions.
@@ -37,6 +38,47 @@ std::vector<uint8_t> encode(const Pattern& p, uint16_t arg, Rng& rng, uint8_t re
     return out;
 }
 
+// The same input with point-list entries 0 and 1 given, entry 1 := (dx, dy):
+// the stitch-add target takes the argument as its cursor and entry 1 as the
+// new stitch's vector.
+std::vector<uint8_t> with_entry(const std::vector<uint8_t>& in, int16_t dx, int16_t dy) {
+    std::vector<uint8_t> out(in);
+    const size_t points_at = 5 + 3 * (size_t)(in[3] & 0x07);
+    const size_t points_bytes = 4 * (size_t)(in[3] >> 4);
+    out.erase(out.begin() + (long)points_at, out.begin() + (long)(points_at + points_bytes));
+    const uint8_t entries[8] = {0, 0, 0, 0, (uint8_t)dx, (uint8_t)((uint16_t)dx >> 8), (uint8_t)dy,
+                                (uint8_t)((uint16_t)dy >> 8)};
+    out.insert(out.begin() + (long)points_at, entries, entries + 8);
+    out[3] = (uint8_t)((in[3] & 0x0F) | 0x20);
+    return out;
+}
+
+// The words an edit reads, with word 33 picking the export (stitch_add_fuzz.cpp).
+const char* const edit_names[] = {"1stadd", "samadd", "1stdel", "sitdel", "1stmov", "1stkot", "nuistt",
+                                  "alllen", "nstlen", "allspd", "nstspd", "cdeadd", "cdedel", "dzdata"};
+
+std::vector<std::pair<uint8_t, uint16_t>> edit_words(int pick, Rng& rng) {
+    static const uint16_t codes[] = {2, 5, 6, 20, 25, 28, 29, 8, 30, 31, 0};
+    std::vector<std::pair<uint8_t, uint16_t>> w = {{33, (uint16_t)pick}};
+    w.push_back({6, (uint16_t)rng.in(1, 6)});
+    w.push_back({7, (uint16_t)rng.in(1, 40)});
+    w.push_back({8, (uint16_t)(0x20 * rng.in(0, 3))});
+    w.push_back({9, codes[rng.in(0, 10)]});
+    w.push_back({34, (uint16_t)rng.in(-126, 126)});
+    return w;
+}
+
+// The input with its words replaced by these (at most 7).
+std::vector<uint8_t> with_edit_words(const std::vector<uint8_t>& in,
+                                     const std::vector<std::pair<uint8_t, uint16_t>>& words) {
+    const size_t words_at = 5, words_bytes = 3 * (size_t)(in[3] & 0x07);
+    std::vector<uint8_t> out(in.begin(), in.begin() + (long)words_at);
+    for (auto [w, v] : words) out.insert(out.end(), {w, (uint8_t)v, (uint8_t)(v >> 8)});
+    out.insert(out.end(), in.begin() + (long)(words_at + words_bytes), in.end());
+    out[3] = (uint8_t)((in[3] & 0xF8) | words.size());
+    return out;
+}
+
 void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
@@ -51,7 +93,7 @@ int main(int argc, char** argv) {
     }
     Rng rng{std::strtoull(argv[1], nullptr, 10) * 2654435761ULL + 1};
     std::filesystem::path out(argv[2]);
-    const char* targets[2] = {"stno2gno", "gno2stno"};
+    const char* targets[3] = {"stno2gno", "gno2stno", "stitch_add"};
     for (const char* t : targets) std::filesystem::create_directories(out / t);
 
     const int kinds[] = {8, 12, 16, 20, 24, 28};
@@ -64,8 +106,20 @@ int main(int argc, char** argv) {
         std::snprintf(number, sizeof number, "%02d_", index++);
         // The stitch query asks for a stitch somewhere early, the range
         // query for the element the file is about.
-        write_file(out / "stno2gno" / (number + name), encode(p, (uint16_t)rng.in(0, 40), rng, repeat));
+        const std::vector<uint8_t> early = encode(p, (uint16_t)rng.in(0, 40), rng, repeat);
+        write_file(out / "stno2gno" / (number + name), early);
+        // Its own generator, so the other targets' files stay as they were.
+        Rng vectors{(uint64_t)index * 7919 + 17};
+        write_file(out / "stitch_add" / (number + name),
+                   with_entry(early, (int16_t)vectors.in(-120, 120), (int16_t)vectors.in(-120, 120)));
         write_file(out / "gno2stno" / (number + name), encode(p, p.element_slot, rng, repeat));
+        // The same pattern for one of the other stitch edits, in turn; a
+        // generator of its own again.
+        Rng edits{(uint64_t)index * 104729 + 3};
+        const int pick = 1 + (index - 1) % 13;
+        write_file(out / "stitch_add" / (number + name + "_" + edit_names[pick]),
+                   with_edit_words(with_entry(early, (int16_t)edits.in(-60, 60), (int16_t)edits.in(-60, 60)),
+                                   edit_words(pick, edits)));
     };
 
     for (int kind : kinds)

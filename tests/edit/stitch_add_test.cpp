@@ -111,6 +111,11 @@ const AddCase add_cases[] = {
      5,
      {line_rec(30), free_rec(-10, 0), free_rec(-10, 0), free_rec(0, 7), free_rec(10, 0), free_rec(10, 0), feed_rec(20, 0),
       end_rec()}},
+    {"inside an odd end tack after a '*': the free stitches follow the '*'",
+     {line_rec(30), tack_end_rec(2, 3), value_rec(5), feed_rec(20, 0), end_rec()},
+     4,
+     {line_rec(30), value_rec(5), free_rec(-10, 0), free_rec(0, 7), free_rec(-10, 0), free_rec(-10, 0),
+      feed_rec(20, 0), end_rec()}},
     {"feed stitches of a start tack keep their moves as feed records",
      {tack_start_rec(4, 2), line_rec(50, 0x1A), end_rec()},
      1,
@@ -232,6 +237,19 @@ TEST_F(StitchAdd, WordsAfterSuccess) {
     const uint16_t rebuilt[] = {2, 1, 0, 0, 0};
     const int rebuilt_words[] = {PW_OP_KIND, PW_SIDE, PW_ANGLE, PW_CENTRE_X, PW_CENTRE_Y};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(h.word(rebuilt_words[k]), rebuilt[k]);
+}
+
+// A zigzag line without a ' ' record of its own sews with the zigzag pitch
+// the walk carries from the zigzag element before it.  When the edit turns
+// that element into free stitches, the exit's rebuild must start from the
+// caller's pitch as the next call's entry will.
+TEST_F(StitchAdd, SuccessRegeneratesToWhatItReturned) {
+    pattern({zz_line_rec(40), {1, 0x20, 0, 0, 0, 2, 4, 7}, zz_line_rec(60), end_rec()}, 3, 0, 7);
+    ASSERT_EQ(add(), 0);
+    HostBuffers q = h;
+    pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
+    EXPECT_EQ(h.stitch_table(), q.stitch_table());
+    EXPECT_EQ(h.tag_table(), q.tag_table());
 }
 
 // ---- failures: the host finds what a query leaves ------------------------------------------

@@ -120,4 +120,38 @@ TEST_F(Transaction, CursorChecks) {
     }
 }
 
+// Keeping the rest of the pattern in place across a section edit: the line
+// before a feed gets shorter, and the feed takes up the difference.
+TEST_F(Transaction, TailStaysWhereItWas) {
+    begin({line_rec(50), feed_rec(30, 0), line_rec(20), end_rec()});
+    uint16_t x = 0, y = 0, n = 0;
+    ASSERT_EQ(edit_tail_remember(2, &x, &y, &n), 0);
+    EXPECT_EQ((int16_t)x, 50);
+    EXPECT_EQ(n, h.word(PW_STITCH_COUNT) - 4);
+    ASSERT_GT(link_replace(line_rec(30).data(), 1), 0);
+    ASSERT_EQ(gen_rebuild_stitches(), 0);
+    EXPECT_EQ(edit_tail_restore((int16_t)x, (int16_t)y, (int16_t)n), 0);
+    EXPECT_EQ(list(), (Records{line_rec(30), feed_rec(50, 0), line_rec(20), end_rec()}));
+}
+
+int16_t core_inserting(int16_t status) {
+    link_insert_after(free_rec(0, 9).data(), 0);
+    return status;
+}
+int16_t failing_core() { return core_inserting(ST_ELEMENTS_FULL); }
+int16_t succeeding_core() { return core_inserting(0); }
+
+TEST_F(Transaction, SectionShapeRollsBackOrRebuilds) {
+    enter({line_rec(30), end_rec()});
+    EXPECT_EQ(exec_shape_b(failing_core, {true, true, true}), API_ELEMENTS_FULL);
+    EXPECT_EQ(list(), (Records{line_rec(30), end_rec()}));
+    EXPECT_EQ(h.stitch_table(), before);
+    EXPECT_EQ(h.elements, entered.elements);
+
+    EXPECT_EQ(exec_shape_b(succeeding_core, {false, false, true}), 0);
+    EXPECT_EQ(list(), (Records{free_rec(0, 9), line_rec(30), end_rec()}));
+    EXPECT_EQ(h.stitch(0), (HostBuffers::Stitch{1, 0, 0, 9}));
+    EXPECT_EQ(end_y, 9);
+}
+
 }  // namespace

@@ -327,6 +327,68 @@ static const Case cases[] = {
     {"pdmdzdata delete", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 1}, {34, 0}}); }},
     {"pdmdzdata out of range", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmdzdata, h, {{14, 1}, {34, 127}}); }},
 
+    // The cut of each curved kind (arcs fitted through halves, splines
+    // resampled at thirds: floating point on both sides).
+    {"pdm1stadd arc cut at its 7th stitch",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xD0, 1, 0, 10, 50, 50), point_rec(0xD0, 0, 0, 10, 50, -100), end_rec()},
+                           6, 0, 30);
+     }},
+    {"pdm1stadd circle with an overlap",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xCC, 1, 0, 15, 50, 50), point_rec(0xCC, 0, 0, 15, 50, -50),
+                            {1, 0x26, 2, 3, 0, 0, 0, 0}, end_rec()},
+                           10, 0, 30);
+     }},
+    {"pdm1stadd zigzag arc pair",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xD2, 1, 0, 10, 50, 50), point_rec(0xD2, 0, 0, 10, 50, -100), zigzag_params,
+                            value_5, end_rec()},
+                           7, 0, 30);
+     }},
+    {"pdm1stadd zigzag polyline pair after a vertex",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xDA, 1, 0, 10, 100, 0), point_rec(0xDA, 1, 0, 10, 0, 100),
+                            point_rec(0xDA, 0, 0, 10, -50, 0), zigzag_params, value_5, end_rec()},
+                           11, 0, 30);
+     }},
+    {"pdm1stadd even-pitch polyline at a vertex",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xDC, 1, 0, 10, 50, 0), point_rec(0xDC, 1, 0, 10, 0, 50),
+                            point_rec(0xDC, 0, 0, 10, -100, 0), value_5, end_rec()},
+                           5, 0, 30);
+     }},
+    {"pdm1stadd zigzag even-pitch polyline pair",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xDE, 1, 0, 10, 50, 0), point_rec(0xDE, 1, 0, 10, 0, 50),
+                            point_rec(0xDE, 0, 0, 10, -100, 0), zigzag_params, value_5, end_rec()},
+                           5, 0, 30);
+     }},
+    {"pdm1stadd spline inner segment",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xD4, 1, 0, 10, 50, 0), point_rec(0xD4, 1, 0, 10, 50, 50),
+                            point_rec(0xD4, 0, 0, 10, 50, 0), end_rec()},
+                           8, 0, 30);
+     }},
+    {"pdm1stadd spline at a segment start",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h,
+                           {point_rec(0xD6, 1, 0, 10, 50, 0), point_rec(0xD6, 2, 0, 10, 50, 50),
+                            point_rec(0xD6, 0, 0, 10, 50, 0), zigzag_params, value_5, end_rec()},
+                           12, 0, 30);
+     }},
+    {"pdm1stadd spline short residue folded",
+     [](const Api& api, HostBuffers& h) {
+         return stitch_add(api, h, {point_rec(0xD4, 1, 0, 11, 25, 0), point_rec(0xD4, 0, 0, 11, 25, 0), end_rec()}, 3,
+                           0, 30);
+     }},
+
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
 };
