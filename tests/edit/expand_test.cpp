@@ -51,6 +51,18 @@ TEST_F(ExpandAll, OffsetElementsKeepTheirAttributeWithDistanceZero) {
     EXPECT_EQ(h.word(PW_CENTRE_X), 123);
 }
 
+// The approach cancels the feed before: feed and code 2 go, the pass keeps
+// its attribute.
+TEST_F(ExpandAll, AFeedThatMergesToNothingGoes) {
+    enter({point_rec(0xC8, 0, 0, 25, 50, 0), func_rec(2), feed_rec(0, 10), point_rec(0xC8, 0x18, 0, 25, 100, 0),
+           params_rec(10, 0), end_rec()});
+    const auto before = h.stitch_table();
+    ASSERT_EQ(expand_all(1), 0);
+    EXPECT_EQ(chain(), (Records{point_rec(0xC8, 0, 0, 25, 50, 0), point_rec(0xC8, 0x18, 0, 25, 100, 0), params_rec(0, 0),
+                                end_rec()}));
+    EXPECT_EQ(h.stitch_table(), before);
+}
+
 // A free stitch has no pass geometry: the failure is the result, never a
 // quiet end that would let a transform go on without the element.
 TEST_F(ExpandAll, AnOffsetFreeStitchFails) {

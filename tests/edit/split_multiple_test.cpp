@@ -70,6 +70,7 @@ struct Case {
     const char* name;
     Records in;
     Records out;  // without the end record
+    bool same_stitches = true;  // false: a pass fitted afresh, only where it ends is kept
 };
 
 const Rec line8 = point_rec(0xC8, 0x08, 0, 25, 100, 0);
@@ -115,6 +116,23 @@ const Case cases[] = {
     {"offset line without ' ', a later element's ' ' ignored",
      {point_rec(0xC8, 0x18, 0, 25, 100, 0), feed_rec(0, 20), point_rec(0xCA, 0, 0, 25, 60, 0), params_rec(30, 0, 0, 6, 4)},
      {line, feed_rec(0, 20), point_rec(0xCA, 0, 0, 25, 60, 0), params_rec(30, 0, 0, 6, 4)}},
+    {"polyline, two passes in the same direction",
+     {point_rec(0xD8, 0x08 | 1, 0, 20, 100, 0), point_rec(0xD8, 0x08, 0, 20, 0, 100), params_rec(10, 2)},
+     {point_rec(0xD8, 1, 0, 20, 100, 0), point_rec(0xD8, 0, 0, 20, 0, 100), code2, feed_rec(-100, -110),
+      point_rec(0xD8, 1, 0, 20, 110, 0), point_rec(0xD8, 0, 0, 20, 0, 110)}},
+    {"even polyline, back and forth",
+     {point_rec(0xDC, 0x10 | 1, 0, 20, 100, 0), point_rec(0xDC, 0x10, 0, 20, 0, 100), params_rec(10, 2)},
+     {point_rec(0xDC, 1, 0, 20, 100, 0), point_rec(0xDC, 0, 0, 20, 0, 100), code2, feed_rec(10, 0),
+      point_rec(0xDC, 1, 0, 20, 0, -110), point_rec(0xDC, 0, 0, 20, -110, 0)}},
+    {"spline: an ordinary vertex keeps the distance",
+     {point_rec(0xD4, 0x08 | 1, 0, 20, 100, 0), point_rec(0xD4, 0x08, 0, 20, 0, 100), params_rec(10, 2)},
+     {point_rec(0xD4, 1, 0, 20, 100, 0), point_rec(0xD4, 0, 0, 20, 0, 100), code2, feed_rec(-100, -110),
+      point_rec(0xD4, 1, 0, 20, 107, 3), point_rec(0xD4, 0, 0, 20, 3, 107)}},
+    {"arc, the second pass inside",
+     {point_rec(0xD0, 0x08 | 1, 0, 10, 60, 60), point_rec(0xD0, 0x08, 0, 10, 60, -60), params_rec(9, 2)},
+     {point_rec(0xD0, 1, 0, 10, 60, 60), point_rec(0xD0, 0, 0, 10, 60, -60), code2, feed_rec(-111, 0),
+      point_rec(0xD0, 1, 0, 10, 51, 51), point_rec(0xD0, 0, 0, 10, 51, -51)},
+     false},
     {"feed, '*', offset line",
      {feed_rec(30, 30), param_rec(FC_VALUE, 5), point_rec(0xC8, 0x18, 0, 25, 100, 0), params_rec(10, 0)},
      {feed_rec(30, 20), param_rec(FC_VALUE, 5), line}},
@@ -178,7 +196,8 @@ TEST(SplitMultiple, HandWorkedRecords) {
             want.push_back(end_rec());
             EXPECT_EQ(run.records, want) << c.name;
         }
-        EXPECT_EQ(run.after, run.before) << c.name;
+        if (c.same_stitches) EXPECT_EQ(run.after, run.before) << c.name;
+        EXPECT_EQ(end_point(run.after), end_point(run.before)) << c.name;
     }
 }
 
