@@ -93,6 +93,11 @@ const InsertCase insert_cases[] = {
      {feed_rec(30, -20), sewn_line(50, 0), end_rec()},
      {{14, 3}, {35, 1}, {36, 1}, {38, 1}},
      {feed_rec(33, -16), sewn_line(20, 0), single(-3, -4), sewn_line(30, 0), end_rec()}},
+    // No needle drop after the cursor: the vector is negated all the same.
+    {"in front, no needle drop after the cursor",
+     {sewn_line(20, 0), func_rec(5), end_rec()},
+     {{14, 2}, {35, 1}, {36, 0}, {38, 1}},
+     {feed_rec(3, 4), sewn_line(20, 0), single(-3, -4), func_rec(5), end_rec()}},
     {"in front of a code, after the needle drop before it",
      {sewn_line(20, 0), func_rec(5), sewn_line(30, 0), end_rec()},
      {{14, 2}, {35, 1}, {36, 0}, {38, 1}},
@@ -348,6 +353,24 @@ TEST_F(Section, DirectionChangePaysTheSectionsValues) {
     EXPECT_TRUE(rolled_back(input, h));
 }
 
+// A point move before (which keeps value records in the ranges it deletes)
+// changes nothing: the section's value records go and are paid on.
+TEST_F(Section, SectionValuesGoWhateverTheLastEditKept) {
+    const Records valued = {sewn_line(30, 0), sewn_line(40, 0), star(6), feed_rec(0, 20), sewn_line(0, 30), star(-2),
+                            end_rec()};
+    const Records moved = {free_stitch(10, 0), func_rec(5), star(3), free_stitch(10, 0), end_rec()};
+    EditCall before;
+    before.load(moved);
+    before.entry1(0, 5);
+    ASSERT_EQ(before.run(pdm1stmov, {{14, 2}}), 0);
+    ASSERT_EQ(before.records(), (Records{free_stitch(10, 5), star(3), free_stitch(10, 0), end_rec()}));
+    load(valued);
+    EXPECT_EQ(call(pgx_direcchng, {{14, 3}, {15, 7}}), 0);
+    EXPECT_EQ(records(), (Records{sewn_line(30, 0), seam_end(), feed_rec(40, 0), single(-10, 0), single(-10, 0),
+                                  single(-10, 0), single(-10, 0), seam_end(), feed_rec(40, 20), sewn_line(0, 30),
+                                  star(4), end_rec()}));
+}
+
 TEST_F(Section, DirectionChangeWithoutASlotRollsBack) {
     load_filled({feed_rec(20, 0), sewn_line(30, 0), end_rec()}, 2);
     const uint16_t first = (uint16_t)(LIM_ELEMENTS - 1 - 2 - 3 + 1);
@@ -414,6 +437,29 @@ TEST_F(Replace, CircleAmongTheHostRecords) {
                                   feed_rec(0, 20), sewn_line(0, 30), star(4), end_rec()}));
 }
 
+// Up to the data end: the end record goes with the section and the exit
+// appends it again.
+TEST_F(Replace, UpToTheDataEnd) {
+    load(replaced_pattern);
+    EXPECT_EQ(replace(8, 12, {sewn_line(0, 30)}), 0);
+    EXPECT_EQ(records(), (Records{sewn_line(30, 0), sewn_line(40, 0), star(6), feed_rec(0, 20), sewn_line(0, 30),
+                                  end_rec()}));
+}
+
+// Only records 1 .. word 5 - 1 are read: a '$' alone does not send the look
+// for a leading feed to record 2 (the host's array ends before it).  The walk
+// judges the records as they stand: it refuses a '$' without its element, and
+// a polyline of two pitches.
+TEST_F(Replace, ReadsOnlyTheCountedRecords) {
+    load(replaced_pattern);
+    EXPECT_EQ(replace(3, 7, {{1, FC_TACK_START, 4, 3, 0, 0, 0, 0}}), API_FAILED);
+    EXPECT_TRUE(rolled_back(input, h));
+    h = HostBuffers();
+    load(replaced_pattern);
+    EXPECT_EQ(replace(3, 7, {point_rec(0xD8, 1, 0, 10, 20, 0), point_rec(0xD8, 0, 0, 12, 20, 0)}), API_CONT_MISMATCH);
+    EXPECT_TRUE(rolled_back(input, h));
+}
+
 // A host value record keeps its own value; the section's is paid on.
 TEST_F(Replace, HostValueRecordsKeepTheirValue) {
     load(replaced_pattern);
@@ -447,11 +493,12 @@ TEST_F(Replace, FailuresChangeNothing) {
 }
 
 // More host records than free slots: 56, not a section replaced by the
-// records chained so far.
+// records chained so far (their sum short of the section's, the last one
+// would take the difference in its own slot).
 TEST_F(Replace, MoreRecordsThanSlotsRollsBack) {
     load_filled(replaced_pattern, 3);
     const uint16_t first_b = (uint16_t)(LIM_ELEMENTS - 1 - 3 - 7 + 3);
-    EXPECT_EQ(replace(first_b, (uint16_t)(first_b + 4), Records(6, free_stitch(5, 0))), API_ELEMENTS_FULL);
+    EXPECT_EQ(replace(first_b, (uint16_t)(first_b + 4), Records(8, free_stitch(5, 0))), API_ELEMENTS_FULL);
     EXPECT_TRUE(rolled_back(input, h));
 }
 
