@@ -108,6 +108,8 @@ const ConnectCase cases[] = {
      {{14, 0xFFFF}, {10, 1}}, 5, 5, cat({circle, {line_with(0, 15, 5, 5), line_b, end_rec()}})},
     {"previous, never an arc to (0, 0)", pgx_maetunagi, cat({arc, {line_b, end_rec()}}),
      {{14, 0xFFFF}, {10, 1}}, -50, 50, cat({arc, {line_with(0, 10, -50, 50), line_b, end_rec()}})},
+    {"previous, no point record before: a feed at the list start", pgx_maetunagi, {func_rec(5), line_b, end_rec()},
+     {{14, 1}, {10, 1}}, 5, 5, {feed_rec(5, 5), func_rec(5), line_b, end_rec()}},
     {"previous, after a code 6 as a feed", pgx_maetunagi, {line_a, func_rec(SC_RETURN_MARK), line_b, end_rec()},
      {{14, 3}, {10, 1}}, 5, 5, {line_a, func_rec(SC_RETURN_MARK), feed_rec(5, 5), line_b, end_rec()}},
     {"previous, word 9 = 1 at the data end", pgx_maetunagi, two_lines,
@@ -185,8 +187,9 @@ TEST_F(Connect, StitchesFromTheBoundaryMoveByV) {
         ASSERT_EQ(connect(s.fn, s.in, words, 5, 5), 0);
         const auto was = positions(stitches_before()), is = positions(stitches());
         const size_t added = is.size() - was.size();
-        if (s.before_kept)
+        if (s.before_kept) {
             for (size_t i = 0; i < boundary; ++i) EXPECT_EQ(is[i], was[i]) << i;
+        }
         for (size_t i = boundary; i < was.size(); ++i)
             EXPECT_EQ(is[i + added], std::make_pair(was[i].first + 5, was[i].second + 5)) << i;
     }
