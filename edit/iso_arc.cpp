@@ -81,8 +81,14 @@ int16_t iso_curve_close(const iso_span& span) {
 int16_t iso_curve_begin(uint16_t slot, int16_t stitch, iso_span* span) {
     const int16_t r =
         iso_prologue(slot, stitch, &span->first, &span->last_slot, &span->last, &span->elem_first, &span->elem_last);
-    if (r == ST_OK) iso_fresh_mark();
-    return r;
+    if (r != ST_OK) return r;
+    // Without its ' ' record a zigzag element sews the zigzag the walk brings
+    // along from the elements before it; its pieces would not.
+    uint8_t rec[8];
+    if (rec_read((int16_t)slot, rec) == ST_OK && (rec[0] & EK_ZIGZAG_BIT) != 0 && pos_params == kNothing)
+        return ST_CORRUPT;
+    iso_fresh_mark();
+    return ST_OK;
 }
 
 bool iso_in_chain(uint16_t first, uint16_t last_slot, uint16_t slot) {
@@ -213,9 +219,7 @@ int16_t iso_kind_arc(uint16_t zigzag, uint16_t slot, int16_t stitch, uint16_t* o
         r = restitch_arc_range(first, (int16_t)(stitch - 2), zigzag, &pos, &rep, elem_first, (int16_t)(stitch - 2));
         if (r != ST_OK && r != ST_FAIL) return r;
         if (r == ST_OK) *out = rep;
-        const int16_t pair_tag = tag_element((int16_t)(stitch - 1));
-        if (pair_tag < 0) return ST_CORRUPT;
-        uint16_t pair_first = (uint16_t)pair_tag, pair_second, dx, dy;
+        uint16_t pair_first = rep, pair_second, dx, dy;  // the pair's first stitch starts after the first part
         r = iso_split_two_free((uint16_t)(stitch - 1), &pos, &pair_first, &pair_second, &dx, &dy);
         if (r != ST_OK) return r;
         *out = pair_first;

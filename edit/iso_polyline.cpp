@@ -106,12 +106,13 @@ static int16_t polyline_end_first_piece(uint16_t before, int16_t outcome, uint16
 static int16_t polyline_continue(uint16_t out, int8_t marker) {
     uint8_t rec[8];
     int16_t s = link_next((int16_t)out);
-    for (int steps = 0; steps < element_capacity; ++steps) {
-        if (!read_record(s, rec) || s == 0) return ST_OK;
-        if (is_point(rec) && kind_of(rec) == EK_POLYLINE) break;
-        s = link_next(s);
+    bool found = false;
+    for (int steps = 0; steps < element_capacity && !found; ++steps) {
+        if (s <= 0 || !read_record(s, rec)) return ST_OK;
+        found = is_point(rec) && kind_of(rec) == EK_POLYLINE;
+        if (!found) s = link_next(s);
     }
-    if (!read_record(s, rec)) return ST_OK;
+    if (!found) return ST_OK;
     uint16_t piece = (uint16_t)s;
     const int16_t r = iso_rewrite_marker(&piece, marker);
     if (r != ST_OK) return r;
@@ -137,7 +138,7 @@ int16_t iso_kind_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, uint16
     const int16_t tag = tag_element(stitch);
     if (tag < 0) return ST_CORRUPT;
     const int16_t old_segment = elem_next((uint16_t)tag, 1);
-    if (old_segment < 0) return ST_CORRUPT;
+    if (old_segment < 0 || !iso_in_chain(slot, span.last_slot, (uint16_t)old_segment)) return ST_CORRUPT;
     uint16_t klass;
     if (rec_state_load(old_segment, &klass) != ST_OK) return ST_CORRUPT;
     const int8_t marker = (int8_t)element_state.marker;
@@ -246,12 +247,30 @@ int16_t iso_kind_even_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, u
     }
     uint8_t seg_rec[8], first_rec[8];
     if (!read_record((int16_t)segment, seg_rec) || !read_record((int16_t)slot, first_rec)) return ST_CORRUPT;
-    const int16_t end_x = (int16_t)(vx + load_i16(seg_rec + 4)), end_y = (int16_t)(vy + load_i16(seg_rec + 6));
-    // Vertices follow the cut segment unless it is the element's last; asked
+    int16_t end_x = (int16_t)(vx + load_i16(seg_rec + 4)), end_y = (int16_t)(vy + load_i16(seg_rec + 6));
+
+    // A zigzag pair whose second stitch ends past the segment's end vertex
+    // (its tag names a later vertex): the rest runs from there to the end of
+    // the segment that holds that needle point, and the vertices it passes go.
+    uint16_t rest_segment = segment, passed_from = 0;
+    const int16_t pair_end_vertex = second_of_pair ? tag_element(stitch) : vertex;
+    if (pair_end_vertex >= 0 && pair_end_vertex != vertex && iso_in_chain(slot, last_slot, (uint16_t)pair_end_vertex) &&
+        pair_end_vertex != (int16_t)last_slot) {
+        int16_t px, py;
+        uint8_t rest_rec[8];
+        rest_segment = (uint16_t)link_next(pair_end_vertex);
+        if (even_vertex(slot, (uint16_t)pair_end_vertex, &px, &py) != ST_OK || !read_record((int16_t)rest_segment, rest_rec))
+            return ST_CORRUPT;
+        end_x = (int16_t)(px + load_i16(rest_rec + 4));
+        end_y = (int16_t)(py + load_i16(rest_rec + 6));
+        passed_from = (uint16_t)link_next((int16_t)segment);
+        tag_find_run((uint16_t)pair_end_vertex, &run_first, &run_last);
+    }
+    // Vertices follow the rest unless its segment is the element's last; asked
     // of the segment itself, since the records after it may have gone by then.
-    const bool vertices_follow = segment != last_slot;
+    const bool vertices_follow = rest_segment != last_slot;
     uint16_t seg_run_first, seg_run_last;
-    const bool seg_has_run = tag_find_run(segment, &seg_run_first, &seg_run_last) == ST_OK;
+    const bool seg_has_run = tag_find_run(rest_segment, &seg_run_first, &seg_run_last) == ST_OK;
 
     // First part: up to the cut, ending on the vertex itself or on a new record.
     uint16_t pos;
@@ -304,6 +323,12 @@ int16_t iso_kind_even_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, u
         const int16_t just_before = predecessor(pair_second);
         if (just_before < 0) return ST_CORRUPT;
         before_stitch = (uint16_t)just_before;
+        for (int16_t passed = (int16_t)passed_from; passed > 0 && passed_from != 0;) {
+            const int16_t next = link_next(passed);
+            link_delete((uint16_t)passed);
+            if (passed == (int16_t)rest_segment) break;
+            passed = next;
+        }
     }
 
     // The rest of the segment, from the cut (after the pair) to its end vertex.

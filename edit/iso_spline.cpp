@@ -174,7 +174,7 @@ int16_t restitch_spline_merge(uint16_t* slot) {
     }
     const int16_t after = link_next((int16_t)*slot);
     uint8_t merged[8];
-    if (!read_record(after, merged)) return ST_CORRUPT;
+    if (!read_record(after, merged) || !is_spline_point(merged)) return ST_CORRUPT;
     int16_t x, y;
     if (restitch_sum_record_moves(start, (uint16_t)after, &x, &y) != ST_OK) return ST_CORRUPT;
     store_i16(merged + 4, x);
@@ -309,20 +309,6 @@ static int16_t find_segment_end(uint16_t start, uint16_t group_last, uint16_t gb
     return ST_CORRUPT;
 }
 
-// A zero move removes the point.  One that ended a spline hands its marker
-// to a spline point before it, which then ends the spline in its place.
-static int16_t drop_zero_point(uint16_t slot, const uint8_t rec[8]) {
-    uint8_t before[8];
-    if (marker_of(rec) == EA_MARK_LAST && read_record(predecessor(slot), before) && is_spline_point(before) &&
-        marker_of(before) != EA_MARK_LAST) {
-        decoded_element folded{};
-        rec_decode(rec, &folded);
-        return restitch_spline_shift(slot, &folded);
-    }
-    drop_point(slot);
-    return ST_OK;
-}
-
 static bool folds_into_predecessor(uint16_t slot) {
     uint8_t before[8];
     return read_record(predecessor(slot), before) && is_spline_point(before) && marker_of(before) == EA_MARK_NEXT;
@@ -332,6 +318,17 @@ static int16_t shift_into_predecessor(uint16_t slot, const uint8_t rec[8]) {
     decoded_element folded{};
     rec_decode(rec, &folded);
     return restitch_spline_shift(slot, &folded);
+}
+
+// A zero move removes the point.  One that ended a spline hands its marker
+// to a spline point before it, which then ends the spline in its place.
+static int16_t drop_zero_point(uint16_t slot, const uint8_t rec[8]) {
+    uint8_t before[8];
+    if (marker_of(rec) == EA_MARK_LAST && read_record(predecessor(slot), before) && is_spline_point(before) &&
+        marker_of(before) != EA_MARK_LAST)
+        return shift_into_predecessor(slot, rec);
+    drop_point(slot);
+    return ST_OK;
 }
 
 // The first rebuilt record s, its move less the start residue d.
@@ -506,12 +503,11 @@ int16_t iso_kind_spline(uint16_t zigzag, uint16_t slot, int16_t stitch, uint16_t
         before_side = rebuild_side(ga, (int16_t)(stitch - 2), zigzag, &pos, &rep, EA_MARK_LAST);
         if (before_side != ST_OK && before_side != ST_FAIL) return before_side;
         *out = rep;
-        const int16_t pair_tag = tag_element((int16_t)(stitch - 1));
-        if (pair_tag < 0) return ST_CORRUPT;
-        uint16_t pair_first = (uint16_t)pair_tag, pair_second, px, py;
+        uint16_t pair_first = rep, pair_second, px, py;  // the pair's first stitch starts after the first side
         if ((r = iso_split_two_free((uint16_t)(stitch - 1), &pos, &pair_first, &pair_second, &px, &py)) != ST_OK)
             return r;
         *out = pair_first;
+        rep = pair_second;
         if (rec_state_load((int16_t)h, &klass) != ST_OK) return ST_CORRUPT;
         after_side = rebuild_side((uint16_t)(stitch + 1), (int16_t)gb, zigzag, &pos, &rep, h_marker);
     }

@@ -82,11 +82,20 @@ int16_t retend_check(uint16_t count) {
     return stitch_check_sewn_before(count) == ST_OK ? ST_FAIL : ST_OK;
 }
 
+// The walk carries a zigzag pitch from one element to the next and starts
+// from the caller's word 7 on every entry and exit; the rebuilds that decide
+// whether the edit stands start there too, so records the next call could not
+// load fail here, where the rollback still undoes everything.
+static int16_t rebuild_from_caller_pitch() {
+    pitch_in = (int16_t)param_mirror[mirror_index(PW_PITCH)];
+    return gen_rebuild_stitches();
+}
+
 int16_t edit_finish(int16_t status, uint16_t closed) {
     if (status == 0 && closed == 0) {
         uint16_t had_end = 0;
         edit_end_codes_scan(&had_end);
-        status = gen_rebuild_stitches();
+        status = rebuild_from_caller_pitch();
         if (status == 0) {
             uint16_t dx = 0, dy = 0;
             stitch_vector_to_mark(pw(PW_STITCH_COUNT), &dx, &dy);
@@ -94,7 +103,7 @@ int16_t edit_finish(int16_t status, uint16_t closed) {
         }
     }
     if (status == 0) edit_unlink_code2_after_code20();
-    if (status == 0) status = gen_rebuild_stitches();
+    if (status == 0) status = rebuild_from_caller_pitch();
     return status;
 }
 

@@ -8,8 +8,11 @@
 //
 // Invariant: the host's point list and its words 5..21 and 24..31 are inputs.
 // The entry's rebuild uses them as scratch, so the entry puts them back on
-// every path that ran the rebuild, failed or not.  A list that cannot be
-// walked to its end within element_capacity steps is never written back.
+// every path that ran the rebuild, failed or not; the exit likewise hands
+// back the point list and words 5 and 13 as the operation left them.  A list
+// that cannot be walked to its end within element_capacity steps is never
+// written back, and the exit refuses a full stitch table or element table
+// before it writes anything.
 #include "frame/frame.h"
 
 #include <cstring>
@@ -324,8 +327,18 @@ static int16_t exit_refusal() {
 // After a refusal the host's records are untouched; the stitch table, tags
 // and words 0 and 1 are made again from them, as the entry made them.
 static int16_t refuse_exit(int16_t code) {
+    pitch_in = pw_i(PW_PITCH);
     api_load_elements(api_count_elements(host_elements));
     return code;
+}
+
+// The compacted list sews exactly as the list does, so a list whose rebuild
+// fails is refused before the write-back instead of after it.
+static int16_t trial_rebuild() {
+    pitch_in = pw_i(PW_PITCH);
+    const int16_t r = gen_rebuild_stitches();
+    pitch_in = pw_i(PW_PITCH);
+    return r;
 }
 
 // What the operation left in the point list and words 5 and 13; the exit's
@@ -367,7 +380,11 @@ static int16_t leave_with(int16_t status) {
     if (status == 0 && pw(PW_DATA_MODE) == 1) {
         const int16_t refused = exit_refusal();
         if (refused != 0) return refuse_exit(refused);
-        if (link_is_sequential() != 0) status = api_compact_elements();
+        if (link_is_sequential() != 0) {
+            const int16_t trial = trial_rebuild();
+            if (trial != 0) return refuse_exit(err_map(trial));
+            status = api_compact_elements();
+        }
         if (status == 0) {
             pw_set(PW_ELEMENT_COUNT, (uint16_t)(last_linked_slot() + 1));
             hdr_set_sizes(pw_i(PW_STITCH_COUNT), pw_i(PW_ELEMENT_COUNT));

@@ -22,7 +22,7 @@ using Stitch = HostBuffers::Stitch;
 
 // Shapes: point bit, sewn bit, kind, zigzag bit.
 const uint8_t kArc = 0xD0, kZzArc = 0xD2, kCircle = 0xCC, kLine = 0xC8, kPoly = 0xD8, kZzPoly = 0xDA, kEven = 0xDC,
-              kZzEven = 0xDE, kSpline = 0xD4;
+              kZzEven = 0xDE, kSpline = 0xD4, kZzSpline = 0xD6;
 
 std::vector<uint8_t> pt(uint8_t shape, uint8_t marker, uint8_t pitch, int16_t dx, int16_t dy) {
     return point_rec(shape, marker, 0, pitch, dx, dy);
@@ -46,6 +46,9 @@ const Records kEvenVertexIn = {pt(kEven, 1, 10, 50, 0), pt(kEven, 1, 10, 0, 50),
 const Records kSplineIn = {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0), end_rec()};
 const Records kSplineCornerIn = {pt(kSpline, 1, 10, 50, 0), pt(kSpline, 2, 10, 50, 50), pt(kSpline, 0, 10, 50, 0),
                                  end_rec()};
+const Records kZzSplineIn = {pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 2, 10, 50, 50), pt(kZzSpline, 0, 10, 50, 0),
+                             kZigzag, kValue, end_rec()};
+const std::vector<uint8_t> kTackStart = {1, 0x24, 4, 2, 0, 0, 0, 0}, kTackEnd = {1, 0x25, 4, 2, 0, 0, 0, 0};
 const Records kStraightSplineIn = {pt(kSpline, 1, 11, 25, 0), pt(kSpline, 0, 11, 25, 0), end_rec()};
 
 class CurveEdit : public ::testing::Test {
@@ -125,6 +128,14 @@ const EditCase edit_cases[] = {
      {pt(kZzArc, 1, 10, 5, 17), pt(kZzArc, 0, 10, 25, 26), kZigzag, free_pt(10, -2, 10), kAdded, free_pt(8, 8, 10),
       pt(kZzArc, 1, 10, 62, -31), pt(kZzArc, 0, 10, -10, -68), kZigzag, end_rec()}},
 
+    // Closed polyline (50,0) (0,50) (-50,-50): 5 stitches a segment, 8 on the
+    // last, then the overlap re-sews three (10,0).
+    {"closed polyline with an overlap: the piece after the cut ends it, the overlap stitches free",
+     {pt(kPoly, 1, 10, 50, 0), pt(kPoly, 1, 10, 0, 50), pt(kPoly, 0, 10, -50, -50), {1, 0x26, 2, 3, 0, 0, 0, 0},
+      end_rec()},
+     7,
+     {pt(kPoly, 1, 10, 50, 0), pt(kPoly, 0, 10, 0, 20), kAdded, pt(kPoly, 1, 10, 0, 30), pt(kPoly, 0, 10, -50, -50),
+      free_pt(10, 0), free_pt(10, 0), free_pt(10, 0), end_rec()}},
     // Polyline: 10 stitches a segment, then 5.
     {"polyline cut in an inner segment: the piece after it goes on (marker 1)", kPolyIn, 13,
      {pt(kPoly, 1, 10, 100, 0), pt(kPoly, 0, 10, 0, 30), kAdded, pt(kPoly, 1, 10, 0, 70), pt(kPoly, 0, 10, -50, 0),
@@ -182,6 +193,9 @@ const EditCase edit_cases[] = {
     {"zigzag even-pitch polyline, second stitch of the first pair: the value between the free stitches", kZzEvenIn, 1,
      {free_pt(10, -6, 10), kValue, kAdded, free_pt(10, 6, 10), pt(kZzEven, 1, 10, 30, 0), pt(kZzEven, 1, 10, 0, 50),
       pt(kZzEven, 0, 10, -100, 0), kZigzag, end_rec()}},
+    {"zigzag even-pitch polyline, pair across a vertex: the rest starts in the next segment", kZzEvenIn, 5,
+     {pt(kZzEven, 0, 10, 40, 0), kZigzag, kValue, free_pt(10, 6, 10), kAdded, free_pt(0, 12, 10),
+      pt(kZzEven, 1, 10, 0, 32), pt(kZzEven, 0, 10, -100, 0), kZigzag, end_rec()}},
     {"zigzag even-pitch polyline, first stitch of a pair", kZzEvenIn, 6,
      {pt(kZzEven, 1, 10, 50, 0), pt(kZzEven, 0, 10, 0, 18), kZigzag, kValue, kAdded, pt(kZzEven, 1, 10, 0, 32),
       pt(kZzEven, 0, 10, -100, 0), kZigzag, end_rec()}},
@@ -208,6 +222,29 @@ const EditCase edit_cases[] = {
      3,
      {pt(kSpline, 1, 10, 10, 0), pt(kSpline, 1, 10, 10, 0), pt(kSpline, 0, 10, 10, 0), kAdded, pt(kSpline, 1, 10, 10, 0),
       pt(kSpline, 2, 10, 10, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0), end_rec()}},
+    // Zigzag spline: needle points (8,-7) (20,-4) (30,-9) (40,-3) | (51,-4)
+    // (59,5) (70,6) (75,18) (86,21) (88,33) (98,38) (100,50) | (108,44) ...
+    {"zigzag spline, second stitch of a pair: a side of one step after free stitches is free stitches", kZzSplineIn, 9,
+     {pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 1, 10, 9, 5), pt(kZzSpline, 0, 10, 16, 13), kZigzag, kValue,
+      free_pt(11, 3, 10), kAdded, free_pt(2, 12, 10), free_pt(10, 5), free_pt(2, 12), pt(kZzSpline, 0, 10, 50, 0),
+      kZigzag, end_rec()}},
+    {"zigzag spline, first stitch of a pair", kZzSplineIn, 10,
+     {pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 1, 10, 9, 5), pt(kZzSpline, 1, 10, 16, 13), pt(kZzSpline, 0, 10, 13, 15),
+      kZigzag, kValue, kAdded, free_pt(10, 5), free_pt(2, 12), pt(kZzSpline, 0, 10, 50, 0), kZigzag, end_rec()}},
+    {"zigzag spline, pair at a segment start: the corner point is merged away first", kZzSplineIn, 13,
+     {pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 1, 10, 9, 5), pt(kZzSpline, 1, 10, 16, 13), pt(kZzSpline, 0, 10, 25, 32),
+      kZigzag, kValue, free_pt(8, -6, 10), kAdded, free_pt(9, 6, 10), pt(kZzSpline, 1, 10, 17, 0),
+      pt(kZzSpline, 0, 10, 16, 0), kZigzag, end_rec()}},
+    // Start and end tacks of two strokes over two stitches stay with the pieces.
+    {"tacked arc", {kTackStart, pt(kArc, 1, 10, 50, 50), pt(kArc, 0, 10, 50, -100), kTackEnd, end_rec()}, 12,
+     {kTackStart, pt(kArc, 1, 10, 17, 33), pt(kArc, 0, 10, 34, 17), kAdded, pt(kArc, 1, 10, 58, -29),
+      pt(kArc, 0, 10, -9, -71), kTackEnd, end_rec()}},
+    {"tacked spline", {kTackStart, pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 50, 50), pt(kSpline, 0, 10, 50, 0),
+                       kTackEnd, end_rec()},
+     12,
+     {kTackStart, pt(kSpline, 1, 10, 50, 0), pt(kSpline, 1, 10, 7, 3), pt(kSpline, 1, 10, 7, 6), pt(kSpline, 0, 10, 6, 8),
+      kAdded, pt(kSpline, 1, 10, 5, 8), pt(kSpline, 1, 10, 5, 8), pt(kSpline, 1, 10, 20, 17), pt(kSpline, 0, 10, 50, 0),
+      kTackEnd, end_rec()}},
     // Straight spline (25,0) (25,0): stitches of (10,0), the second segment
     // from stitch 2 on; the start residue is 25 - 20 = 5.
     {"spline start point of exactly half the pitch: a long move, kept",
@@ -312,6 +349,35 @@ TEST_F(CurveEdit, ValueOfTheFarEndStaysWhereItWas) {
                 EXPECT_EQ((int8_t)h.stitch(i).value, i == 0 ? 5 : i == 5 ? -9 : 0) << i;
         }
     }
+}
+
+// A zigzag element whose ' ' record is missing sews the zigzag the walk
+// carries from before it, which its pieces would not get: not cut (51).
+TEST_F(CurveEdit, ZigzagWithoutItsParameterRecordIsNotCut) {
+    for (const Records& in : {Records{pt(kZzArc, 1, 10, 50, 50), pt(kZzArc, 0, 10, 50, -100), end_rec()},
+                              Records{pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 0, 10, 50, 50), end_rec()}}) {
+        load(in, 4);
+        h.set_word(PW_PITCH, 10);  // the zigzag pitch the walk starts with
+        h.set_word(PW_CODE, 5);
+        const HostBuffers input = h;
+        EXPECT_EQ(pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 51);
+        EXPECT_TRUE(rolled_back(input, h));
+    }
+}
+
+// A straight spline of 299 points cut in its last segment (four stitches):
+// three points before the cut make the first spline 301 points long.
+TEST_F(CurveEdit, RebuiltSplineOf301PointsIsRefused) {
+    Records in(298, pt(kSpline, 1, 10, 10, 0));
+    in.push_back(pt(kSpline, 0, 10, 40, 0));
+    in.push_back(end_rec());
+    EXPECT_EQ(add_code(in, 300), 0);  // two points before the cut: 300
+    load(in, 301);
+    h.set_word(PW_CODE, 5);
+    const HostBuffers input = h;
+    EXPECT_EQ(pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+              API_POINTS_FULL);
+    EXPECT_TRUE(rolled_back(input, h));
 }
 
 // The element after free stitches that leave only `spare` slots free.

@@ -79,6 +79,11 @@ const AddCase add_cases[] = {
      3,
      {zz_line_rec(10), zigzag_params(0), value_rec(5), free_rec(5, -4, 10), free_rec(0, 7), free_rec(5, 4, 10), zz_line_rec(40),
       zigzag_params(0), end_rec()}},
+    {"zigzag, second stitch of the first pair: the value record goes between the two free stitches",
+     {zz_line_rec(60), zigzag_params(0), value_rec(5), end_rec()},
+     1,
+     {free_rec(5, -4, 10), value_rec(5), free_rec(0, 7), free_rec(5, 4, 10), zz_line_rec(50), zigzag_params(0),
+      end_rec()}},
     {"zigzag kind 2: the whole element becomes free stitches",
      {zz_line_rec(40), zigzag_params(2), end_rec()},
      3,
@@ -250,6 +255,25 @@ TEST_F(StitchAdd, SuccessRegeneratesToWhatItReturned) {
     pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
     EXPECT_EQ(h.stitch_table(), q.stitch_table());
     EXPECT_EQ(h.tag_table(), q.tag_table());
+}
+
+// The zigzag arc has no ' ' record: it sews with the pitch the zigzag line
+// before it hands on, 7.  Once the edit turns that line into free stitches,
+// the arc would take the caller's word 7, which it cannot be sewn with; the
+// edit fails and changes nothing, instead of leaving records the next call
+// cannot load.
+TEST_F(StitchAdd, EditTheNextCallCouldNotLoadFails) {
+    const Records in = {zz_line_rec(40), {1, 0x20, 0, 0, 0, 2, 4, 7}, point_rec(0xD2, 1, 0x40, 0x2B, -180, -225),
+                        point_rec(0xD2, 0, 0x40, 0x2B, 3, -184), end_rec()};
+    for (uint16_t word7 : {0, 18185}) {
+        SCOPED_TRACE(word7);
+        h = HostBuffers{};
+        pattern(in, 3, 0, 7);
+        h.set_word(PW_PITCH, word7);
+        const HostBuffers input = h;
+        EXPECT_NE(add(), 0);
+        EXPECT_TRUE(rolled_back(input, h));
+    }
 }
 
 // ---- failures: the host finds what a query leaves ------------------------------------------
