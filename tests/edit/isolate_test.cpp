@@ -156,6 +156,18 @@ TEST_F(Isolation, AttributeWithoutExpansionIsRefusedUntouched) {
     EXPECT_EQ(list(), in);
 }
 
+TEST_F(Isolation, TackChecks) {
+    begin({free_rec(5, 0), tack_start_rec(4, 2), line_rec(50), tack_start_rec(4, 4), line_rec(10), end_rec()});
+    codepos_reset(codepos_lead);
+    EXPECT_EQ(iso_tack_start_check(1), ST_FAIL);  // a free stitch never keeps a tack
+    codepos_set(codepos_lead, 4, 2);
+    EXPECT_EQ(iso_tack_start_check(3), 0);  // five stitches after a tack of two strokes of two
+    codepos_set(codepos_lead, 4, 4);
+    EXPECT_EQ(iso_tack_start_check(5), 0);  // the generator shortened the tack to what fits
+    codepos_reset(codepos_lead);
+    EXPECT_EQ(iso_tack_start_check(3), 0);  // no '$' remembered
+}
+
 TEST_F(Isolation, StartTackShift) {
     begin({feed_rec(30, 0), tack_start_rec(2, 3), line_rec(50), end_rec()});
     codepos_reset(codepos_lead);

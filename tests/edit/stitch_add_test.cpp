@@ -248,13 +248,29 @@ TEST_F(StitchAdd, WordsAfterSuccess) {
 // the walk carries from the zigzag element before it.  When the edit turns
 // that element into free stitches, the exit's rebuild must start from the
 // caller's pitch as the next call's entry will.
+// Likewise a zigzag line before any ' ' record sews with the caller's word
+// 13, which every rebuild of the exit must start from again.
 TEST_F(StitchAdd, SuccessRegeneratesToWhatItReturned) {
-    pattern({zz_line_rec(40), {1, 0x20, 0, 0, 0, 2, 4, 7}, zz_line_rec(60), end_rec()}, 3, 0, 7);
-    ASSERT_EQ(add(), 0);
-    HostBuffers q = h;
-    pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
-    EXPECT_EQ(h.stitch_table(), q.stitch_table());
-    EXPECT_EQ(h.tag_table(), q.tag_table());
+    const struct {
+        const char* name;
+        Records in;
+        uint16_t cursor;
+    } cases[] = {
+        {"pitch carried past an exploded element",
+         {zz_line_rec(40), {1, 0x20, 0, 0, 0, 2, 4, 7}, zz_line_rec(60), end_rec()}, 3},
+        {"zigzag kind of a later ' ' record",
+         {zz_line_rec(40), line_rec(30), zz_line_rec(40), zigzag_params(3), end_rec()}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h = HostBuffers{};
+        pattern(c.in, c.cursor, 0, 7);
+        ASSERT_EQ(add(), 0);
+        HostBuffers q = h;
+        pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
+        EXPECT_EQ(h.stitch_table(), q.stitch_table());
+        EXPECT_EQ(h.tag_table(), q.tag_table());
+    }
 }
 
 // The zigzag arc has no ' ' record: it sews with the pitch the zigzag line
