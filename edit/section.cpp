@@ -573,9 +573,10 @@ static int16_t enter(void* stitches, void* tags, void* elements, void* points, v
     return api_enter((uint8_t*)stitches, (uint8_t*)tags, (uint8_t*)elements, (uint8_t*)points, (uint8_t*)params);
 }
 
-// Mode 1 inserts in front of the needle drop at or before the cursor, with
-// the vector negated; otherwise at the cursor's next needle drop.  0 when
-// the cursor changed and the insertion goes on, else the frame's exit's 0.
+// Word 14 for the insertion.  Mode 1: right after the last needle drop at
+// or before the cursor, entry 1 negated; false (word 14 := 0, nothing to
+// insert) when there is none but needle drops follow.  Otherwise a code
+// cursor moves on to the next needle drop.
 static bool place_cursor_for_insert() {
     const int16_t cursor = pw_i(PW_RANGE_START);
     if (pw_i(PW_ADD_MODE) == 1) {
