@@ -81,9 +81,10 @@ int16_t connect_merge(uint16_t slot, int16_t dx, int16_t dy, uint16_t zero_first
     if (d.dx == 0 && d.dy == 0) {
         const int16_t before = link_find_prev((int16_t)zero_first, 0);
         if (before < 0) return ST_CORRUPT;
-        const int16_t value = sect_values_in(zero_first, zero_last);
+        bool valued = false;
+        const int16_t value = sect_values_in(zero_first, zero_last, &valued);
         if ((r = sect_delete_after((uint16_t)before, zero_last)) != 0) return r;
-        if (value != 0) sect_pay_later((uint16_t)before, value);
+        if (valued) sect_pay_later((uint16_t)before, value);
         uint16_t last = (uint16_t)before;
         return remark_before ? link_reslot_marker(&last, EA_MARK_LAST) : 0;
     }
@@ -122,7 +123,8 @@ static int16_t merge_into_previous(uint16_t p, const decoded_element& neighbour,
     uint8_t rec[8];
     if (decode_slot((int16_t)last, &d, rec) != 0) return ST_CORRUPT;
     const bool to_zero = d.dx + dx == 0 && d.dy + dy == 0;
-    if (tacked || d.type == EK_CIRCLE || (d.type == EK_ARC && to_zero)) return new_after_group(p, false, &neighbour, dx, dy);
+    if (tacked || d.type == EK_CIRCLE || (d.type == EK_ARC && to_zero))
+        return new_after_group(p, false, &neighbour, dx, dy);
     if (!to_zero || last != first) return connect_merge(last, dx, dy, last, last, true);
     uint16_t start = 0, end = 0;
     if (elem_group_start(last, &start) != 0 || elem_group_end(start, &end) != 0) return ST_CORRUPT;

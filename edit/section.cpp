@@ -108,7 +108,8 @@ int16_t sect_feed_compensate(uint16_t from, int16_t mode_a, int16_t mode_b, int1
     if (mode_b != 1) return 0;
     int32_t s = from;
     for (int steps = 0; is_record_slot(s) && steps <= LIM_ELEMENTS; ++steps) {
-        if (decoded_kind((int16_t)s, &d) == SC_FEED) return take_off((int16_t)s, &d, dx, dy) ? link_delete((uint16_t)s) : 0;
+        if (decoded_kind((int16_t)s, &d) == SC_FEED)
+            return take_off((int16_t)s, &d, dx, dy) ? link_delete((uint16_t)s) : 0;
         s = link_next((int16_t)s);
     }
     return 0;
@@ -158,13 +159,17 @@ int16_t sect_delete_after(uint16_t after, uint16_t last) {
     return ST_CORRUPT;
 }
 
-int16_t sect_values_in(uint16_t first, uint16_t last) {
+int16_t sect_values_in(uint16_t first, uint16_t last, bool* found) {
+    *found = false;
     int16_t sum = 0;
     int32_t s = first;
     for (int steps = 0; is_record_slot(s) && steps <= LIM_ELEMENTS; ++steps) {
         uint8_t rec[8] = {};
         rec_read((int16_t)s, rec);
-        if (rec[0] == EK_CODE && rec[1] == FC_VALUE) sum = (int16_t)(sum + (int8_t)rec[2]);
+        if (rec[0] == EK_CODE && rec[1] == FC_VALUE) {
+            sum = (int16_t)(sum + (int8_t)rec[2]);
+            *found = true;
+        }
         if (s == last) break;
         s = link_next((int16_t)s);
     }
@@ -543,7 +548,8 @@ static int16_t section_replace() {
     decoded_element d{};
     if (ux == tx && uy == ty) {
         const int16_t next_point = (uint16_t)n == LINK_END ? -1 : elem_at_or_after((uint16_t)n, 0);
-        if (elem_check_sewn_before(p) == ST_OK && is_record_slot(next_point) && decoded_kind(next_point, &d) == SC_FEED) {
+        const bool feed_next = is_record_slot(next_point) && decoded_kind(next_point, &d) == SC_FEED;
+        if (elem_check_sewn_before(p) == ST_OK && feed_next) {
             if ((r = chain_seam_end(&p)) != 0) return r;
             link_set_next((int16_t)p, n);
         }

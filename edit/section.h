@@ -52,8 +52,9 @@ int16_t sect_feed_insert(uint16_t* pos, int16_t dx, int16_t dy);
 // 0, or -31 when the list ends (or breaks) before last: the records after
 // slot after, up to and including last, are deleted, '*' records with them.
 int16_t sect_delete_after(uint16_t after, uint16_t last);
-// The sum of the values of the '*' records from slot first through last.
-int16_t sect_values_in(uint16_t first, uint16_t last);
+// The sum of the values of the '*' records from slot first through last;
+// *found := whether there was one.
+int16_t sect_values_in(uint16_t first, uint16_t last, bool* found);
 // Records what a core removed of the running value sum: paid into the next
 // value record after slot after once the executor's finish succeeded.
 void sect_pay_later(uint16_t after, int16_t value);
