@@ -17,7 +17,7 @@ sanitize_dir="${VRN_SANITIZE_DIR:-$here/build-sanitize}"
 jobs="$(nproc 2>/dev/null || echo 4)"
 
 native_packages=(g++ cmake make libgtest-dev)
-windows_packages=(g++-mingw-w64-i686 wine wine32:i386)
+windows_packages=(g++-mingw-w64-i686 wine wine32:i386 clang lld)
 
 usage() {
     sed -n '4,8p' "$0" | sed 's/^# \{0,1\}//'

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/edits.h"
 #include "bench/patterns.h"
 #include "frame/le.h"
 
@@ -113,6 +114,65 @@ static void bm_framed(benchmark::State& state, Family family, int target) {
     state.counters["stitches/s"] = benchmark::Counter(b.stitches, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same framed call on a pattern of many short elements.
+static void bm_short(benchmark::State& state, ShortKind kind, int records) {
+    const Built& b = short_pattern_for(kind, records);
+    if (!b.ok) {
+        state.SkipWithError(b.why.c_str());
+        return;
+    }
+    Host h[2];
+    h[0].load(b.elements);
+    h[1].load(b.elements);
+    unsigned turn = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(h[++turn & 1].stno2gno(0));
+    state.counters["stitches"] = b.stitches;
+    state.counters["records"] = b.records;
+}
+
+static std::string short_name(const char* kind, int records) {
+    return std::string("elements/") + kind + "/" + std::to_string(records);
+}
+
+// One editing call, every iteration on the pattern as built.
+static void bm_edit(benchmark::State& state, const EditCase* e, int target) {
+    const Built& b = pattern_for(e->family, target);
+    if (!b.ok) {
+        state.SkipWithError(b.why.c_str());
+        return;
+    }
+    EditHost eh(b);
+    const int16_t first = eh.run(*e);
+    if (first != 0) {
+        state.SkipWithError(("the edit answers " + std::to_string(first)).c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(eh.run(*e));
+    state.counters["stitches"] = b.stitches;
+}
+
+// The framed query under the same conditions (the pattern laid back first).
+static void bm_edit_query(benchmark::State& state, Family family, int target) {
+    const Built& b = pattern_for(family, target);
+    if (!b.ok) {
+        state.SkipWithError(b.why.c_str());
+        return;
+    }
+    EditHost eh(b);
+    for (auto _ : state) benchmark::DoNotOptimize(eh.query());
+    state.counters["stitches"] = b.stitches;
+}
+
+static const char* family_name(Family f) {
+    for (const FamilyInfo& info : all_families)
+        if (info.family == f) return info.name;
+    return "?";
+}
+static std::string edit_name(const EditCase& e, int size) { return "edit/" + std::string(e.name) + "/" + std::to_string(size); }
+static std::string edit_query_name(Family f, int size) {
+    return "editquery/" + std::string(family_name(f)) + "/" + std::to_string(size);
+}
+
 static std::string framed_name(const char* family, int size) {
     return std::string("framed/") + family + "/" + std::to_string(size);
 }
@@ -129,6 +189,25 @@ static void register_all() {
     for (const FamilyInfo& f : all_families)
         for (int n : kSizes)
             benchmark::RegisterBenchmark(framed_name(f.name, n).c_str(), bm_framed, f.family, n)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
+    for (const FamilyInfo& f : all_families) {
+        bool edited = false;
+        for (const EditCase& e : all_edits) edited = edited || e.family == f.family;
+        if (!edited) continue;
+        for (int n : kSizes)
+            benchmark::RegisterBenchmark(edit_query_name(f.family, n).c_str(), bm_edit_query, f.family, n)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
+    }
+    for (const EditCase& e : all_edits)
+        for (int n : kSizes)
+            benchmark::RegisterBenchmark(edit_name(e, n).c_str(), bm_edit, &e, n)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
+    for (const ShortInfo& k : all_short_kinds)
+        for (int records : kElementCounts)
+            benchmark::RegisterBenchmark(short_name(k.name, records).c_str(), bm_short, k.kind, records)
                 ->Unit(benchmark::kMicrosecond)
                 ->ComputeStatistics("min", fastest);
 }
@@ -241,6 +320,65 @@ private:
         }
         out << "\n(size 20000 is built to about 19000 stitches, end stitch included; with repetitions\n"
                "each figure is the fastest run)\n";
+        print_element_table(out);
+        print_edit_table(out);
+    }
+
+    // Each edit against the framed query on the same pattern (goal: at most
+    // 3 times the query).
+    void print_edit_table(std::ostream& out) const {
+        char line[256];
+        out << "\nEdits: time per call against the framed query on the same pattern (goal: at most 3)\n\n";
+        std::snprintf(line, sizeof line, "%-12s %-20s %-15s %6s %11s %11s %7s %s\n", "group", "export", "pattern",
+                      "size", "us/call", "query us", "ratio", "verdict");
+        out << line;
+        for (const EditCase& e : all_edits) {
+            for (int size : kSizes) {
+                const Result* r = find(edit_name(e, size));
+                const Result* q = find(edit_query_name(e.family, size));
+                if (!r || !q) continue;
+                if (r->skipped || q->skipped) {
+                    std::snprintf(line, sizeof line, "%-12s %-20s %-15s %6d skipped: %s\n", e.group, e.name,
+                                  family_name(e.family), size, (r->skipped ? r : q)->why.c_str());
+                    out << line;
+                    continue;
+                }
+                const double ratio = q->us > 0 ? r->us / q->us : 0;
+                std::snprintf(line, sizeof line, "%-12s %-20s %-15s %6d %11.1f %11.1f %7.2f %s\n", e.group, e.name,
+                              family_name(e.family), size, r->us, q->us, ratio, ratio <= 3.0 ? "met" : "MISSED");
+                out << line;
+            }
+        }
+    }
+
+    // Many short elements at about 10000 stitches: the growth of a call from
+    // 1000 to 5000 records (goal: at most 5.5).
+    void print_element_table(std::ostream& out) const {
+        char line[256];
+        out << "\nShort elements at about 10000 stitches: time per call by record count, growth from\n"
+               "1000 to 5000 records (goal: at most 5.5)\n\n";
+        std::snprintf(line, sizeof line, "%-20s %8s %8s %11s %8s %s\n", "kind", "records", "stitches", "us/call",
+                      "growth", "verdict");
+        out << line;
+        for (const ShortInfo& k : all_short_kinds) {
+            const Result* low = find(short_name(k.name, kElementCounts[0]));
+            const Result* high = find(short_name(k.name, kElementCounts[2]));
+            const double growth = low && high && !low->skipped && !high->skipped ? high->us / low->us : 0;
+            for (int records : kElementCounts) {
+                const Result* r = find(short_name(k.name, records));
+                if (!r) continue;
+                if (r->skipped) {
+                    std::snprintf(line, sizeof line, "%-20s %8d skipped: %s\n", k.name, records, r->why.c_str());
+                    out << line;
+                    continue;
+                }
+                const bool last = records == kElementCounts[2];
+                std::snprintf(line, sizeof line, "%-20s %8d %8.0f %11.1f %8s %s\n", k.name, records, r->stitches,
+                              r->us, last && growth > 0 ? fmt("%.2f", growth).c_str() : "",
+                              last ? (growth > 0 && growth <= 5.5 ? "met" : "MISSED") : "");
+                out << line;
+            }
+        }
     }
 
     static std::string fmt(const char* f, double v) {
@@ -259,6 +397,14 @@ private:
 
 // ---- the output check -------------------------------------------------------------
 
+static void print_check_line(const char* name, int size, int16_t r, int records, const Host& h) {
+    std::printf("%-15s %6d result %d records %d stitches %u stitches %016" PRIx64 " tags %016" PRIx64
+                " words %016" PRIx64 " elements %016" PRIx64 "\n",
+                name, size, r, records, h.word(PW_STITCH_COUNT), fnv1a(h.stitches.data(), h.stitches.size()),
+                fnv1a(h.tags.data(), h.tags.size()), fnv1a(h.params.data(), h.params.size()),
+                fnv1a(h.elements.data(), h.elements.size()));
+}
+
 static int run_check() {
     for (const FamilyInfo& f : all_families) {
         for (int n : kSizes) {
@@ -270,11 +416,26 @@ static int run_check() {
             Host h;
             h.load(b.elements);
             int16_t r = h.stno2gno(0);
-            std::printf("%-15s %6d result %d records %d stitches %u stitches %016" PRIx64 " tags %016" PRIx64
-                        " words %016" PRIx64 " elements %016" PRIx64 "\n",
-                        f.name, n, r, b.records, h.word(PW_STITCH_COUNT), fnv1a(h.stitches.data(), h.stitches.size()),
-                        fnv1a(h.tags.data(), h.tags.size()), fnv1a(h.params.data(), h.params.size()),
-                        fnv1a(h.elements.data(), h.elements.size()));
+            print_check_line(f.name, n, r, b.records, h);
+        }
+    }
+    for (const ShortInfo& k : all_short_kinds) {
+        for (int records : kElementCounts) {
+            const Built& b = short_pattern_for(k.kind, records);
+            Host h;
+            h.load(b.elements);
+            print_check_line(k.name, records, h.stno2gno(0), b.records, h);
+        }
+    }
+    // What each benchmarked edit leaves, so that a speed-up of an edit is
+    // proven to change no byte either.
+    for (const EditCase& e : all_edits) {
+        for (int n : kSizes) {
+            const Built& b = pattern_for(e.family, n);
+            if (!b.ok) continue;
+            EditHost eh(b);
+            const int16_t r = eh.run(e);
+            print_check_line(e.name, n, r, b.records, eh.hosts[eh.turn & 1]);
         }
     }
     return 0;

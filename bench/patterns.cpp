@@ -7,6 +7,7 @@
 // the move differ.
 #include "bench/patterns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -293,4 +294,64 @@ uint64_t fnv1a(const uint8_t* p, size_t n) {
         h *= 1099511628211ull;
     }
     return h;
+}
+
+// ---- many short elements -------------------------------------------------------
+
+const std::vector<ShortInfo> all_short_kinds = {
+    {ShortKind::two_point_polylines, "two_point_polylines"},
+    {ShortKind::short_arcs, "short_arcs"},
+    {ShortKind::free_stitches, "free_stitches"},
+};
+const int kElementCounts[3] = {1000, 2500, 5000};
+
+namespace {
+
+// Two records per element; each element's moves are sized so that the
+// pattern holds about 10000 stitches whatever the element count (free
+// stitches: one stitch per record, with feeds of 200 between them to make
+// up the count in feed steps).
+Built make_short(ShortKind kind, int records) {
+    const int elements = (records - 1) / 2;
+    const int per_element = 10000 / elements;  // stitches an element should give
+    Sink s;
+    for (int e = 0; e < elements; ++e) {
+        const int dir = e % 2 == 0 ? 1 : -1;
+        const int half = std::max(1, per_element / 2) * 10;  // pitch 10, two segments
+        switch (kind) {
+        case ShortKind::two_point_polylines:
+            s.chain(kPolyline, 0, 10, {{dir * half, 4}, {dir * half, -4}});
+            break;
+        case ShortKind::short_arcs: {
+            const int r = std::max(20, half * 2 / 3);
+            s.chain(kArc, 0, 10, {{dir * r, dir * r}, {dir * r, -dir * r}});
+            break;
+        }
+        case ShortKind::free_stitches:
+            s.point(kFree, 0, 0, dir * 9, 5);
+            s.feed(-dir * 9, std::min(120 * std::max(1, per_element - 1), 32000) * (e % 4 < 2 ? 1 : -1));
+            break;
+        }
+    }
+    s.records.push_back({EK_CODE, SC_END, 0, 0, 0, 0, 0, 0});
+    Built b;
+    b.records = (int)s.records.size();
+    b.elements.assign(ELEMENT_BUFFER_BYTES, 0);
+    for (size_t i = 0; i < s.records.size() && i < (size_t)LIM_ELEMENTS; ++i)
+        std::memcpy(&b.elements[8 * (i + 1)], s.records[i].data(), 8);
+    const Outcome o = measure(b.elements);
+    b.ok = o.status == 0;
+    if (!b.ok) b.why = "the framed entry refused the pattern";
+    b.stitches = o.stitches;
+    return b;
+}
+
+}  // namespace
+
+const Built& short_pattern_for(ShortKind kind, int records) {
+    static std::map<std::pair<int, int>, Built> cache;
+    auto key = std::make_pair((int)kind, records);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, make_short(kind, records)).first;
+    return it->second;
 }

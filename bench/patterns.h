@@ -59,5 +59,16 @@ struct Built {
 // buffers; cached, so every caller sees the same bytes.
 const Built& pattern_for(Family family, int target);
 
+// Patterns of many short elements at a fixed stitch count (about 10000):
+// the cost of a call as the element count grows, not the stitch count.
+enum class ShortKind { two_point_polylines, short_arcs, free_stitches };
+struct ShortInfo {
+    ShortKind kind;
+    const char* name;
+};
+extern const std::vector<ShortInfo> all_short_kinds;
+extern const int kElementCounts[3];  // records: 1000, 2500, 5000 (end record included)
+const Built& short_pattern_for(ShortKind kind, int records);
+
 // 64-bit FNV-1a over a byte range.
 uint64_t fnv1a(const uint8_t* p, size_t n);

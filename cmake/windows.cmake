@@ -7,12 +7,18 @@
 include(ExternalProject)
 
 find_program(VRN_MINGW_CXX NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
+find_program(VRN_MINGW_DLLTOOL NAMES i686-w64-mingw32-dlltool)
+find_program(VRN_MINGW_OBJCOPY NAMES i686-w64-mingw32-objcopy)
 find_program(VRN_WINE NAMES wine)
+# A host built the way the Windows SDK builds one (COFF objects of the
+# MSVC ABI, linked by an MSVC-compatible linker) proves vrn32_g2.lib.
+find_program(VRN_CLANG NAMES clang)
+find_program(VRN_LLD_LINK NAMES lld-link)
 # Debian's wine wrapper needs the 32-bit loader for 32-bit programs.
 find_program(VRN_WINE32_LOADER NAMES wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
 
 set(VRN_WIN_MISSING "")
-if(NOT VRN_MINGW_CXX)
+if(NOT VRN_MINGW_CXX OR NOT VRN_MINGW_DLLTOOL OR NOT VRN_MINGW_OBJCOPY)
   list(APPEND VRN_WIN_MISSING g++-mingw-w64-i686)
 endif()
 if(NOT VRN_WINE)
@@ -20,6 +26,12 @@ if(NOT VRN_WINE)
 endif()
 if(NOT VRN_WINE32_LOADER)
   list(APPEND VRN_WIN_MISSING wine32:i386)
+endif()
+if(NOT VRN_CLANG)
+  list(APPEND VRN_WIN_MISSING clang)
+endif()
+if(NOT VRN_LLD_LINK)
+  list(APPEND VRN_WIN_MISSING lld)
 endif()
 if(VRN_WIN_MISSING)
   list(JOIN VRN_WIN_MISSING " " VRN_WIN_MISSING_TEXT)

@@ -185,8 +185,9 @@ int16_t edit_unlink_code2_after_code20() {
             if (next == LINK_END || next == LINK_FREE || next == LINK_UNLINKED || next >= capacity()) break;
             const int kind = decoded_kind(next);
             if (kind == SC_SEAM_END && prev_kind == 20) {
-                link_table[prev] = link_table[next];
-                link_table[next] = LINK_UNLINKED;
+                const uint16_t after = link_table[next];
+                link_table_put((int16_t)next, LINK_UNLINKED);
+                link_table_put((int16_t)prev, after);
                 result = ST_FAIL;
                 removed = true;
                 break;

@@ -4,7 +4,9 @@
  * pattern of machine codes into the element records, and calls exports:
  * the byte copy, then the mapping from stitch numbers to element slots,
  * which regenerates the stitch table and returns word 0 (stitches) and
- * word 1 (elements) as every pattern call does.
+ * word 1 (elements) as every pattern call does.  Then it edits a line: one
+ * stitch added in front of a stitch of the line, and the records the
+ * library wrote back.
  */
 #include <stdio.h>
 #include <string.h>
@@ -59,5 +61,26 @@ int main(void) {
     uint16_t first = 0, last = 0;
     status = pgx_gno2stno(stitches, tags, elements, points, params, 2, &first, &last);
     printf("element 2 -> stitches %u..%u (status %d)\n", first, last, status);
+
+    /* An edit: a line of (60, 0) at pitch 10, and a stitch of (5, 5) added
+     * in front of its fourth stitch (word 14), the vector in point-list
+     * entry 1.  The line is cut there and the rest moves by the vector. */
+    memset(elements, 0, sizeof elements);
+    static const uint8_t line[8] = {0xC8, 0, 0, 10, 60, 0, 0, 0};
+    memcpy(elements + 8, line, 8);
+    code_record(2, SC_END, 0, 0);
+    pgx_stno2gno(stitches, tags, elements, points, params, 0);
+    printf("line: %u stitches\n", word(PW_STITCH_COUNT));
+    params[2 * PW_RANGE_START] = 3;
+    points[4] = 5; /* entry 1: (5, 5) */
+    points[6] = 5;
+    status = pdm1stadd(stitches, tags, elements, points, params);
+    printf("pdm1stadd at stitch 3: status %d, %u stitches, %u element records\n", status, word(PW_STITCH_COUNT),
+           word(PW_ELEMENT_COUNT));
+    for (unsigned slot = 1; slot < word(PW_ELEMENT_COUNT); ++slot) {
+        const uint8_t* r = elements + 8 * slot;
+        printf("  record %u: %02x %02x %02x %02x %02x %02x %02x %02x\n", slot, r[0], r[1], r[2], r[3], r[4], r[5], r[6],
+               r[7]);
+    }
     return 0;
 }

@@ -270,7 +270,7 @@ int16_t api_prepare_data(int16_t mode, int16_t relink, int16_t normalise) {
         pw_set(PW_ELEMENT_COUNT, (uint16_t)(last + 1));
     }
     hdr_set_sizes(image_stitch_count, pw_i(PW_ELEMENT_COUNT));
-    std::memset(pattern_header + 16, 0, 8);
+    std::memset(pattern_header + HDR_CARRIED_A, 0, 8);
     port_status_show(0, 0);
     return 0;
 }

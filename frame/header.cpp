@@ -12,9 +12,6 @@
 
 uint8_t pattern_header[PATTERN_HEADER_BYTES];
 
-static constexpr int HDR_ELEMENT_BYTES = 4;  // u16: element records x 8
-static constexpr int HDR_STITCH_BYTES = 8;   // two u16 halves: stitch records x 6
-
 void hdr_set_sizes(int16_t stitches, int16_t elements) {
     uint32_t stitch_bytes = (uint32_t)((int32_t)stitches * 6);
     store_u16(pattern_header + HDR_STITCH_BYTES, (uint16_t)(stitch_bytes >> 16));
@@ -23,9 +20,9 @@ void hdr_set_sizes(int16_t stitches, int16_t elements) {
 }
 
 void hdr_mark_converted() {
-    pattern_header[60] = 'D';
-    pattern_header[61] = 'L';
-    pattern_header[62] = 'L';
+    pattern_header[HDR_VERSION_TAG] = 'D';
+    pattern_header[HDR_VERSION_TAG + 1] = 'L';
+    pattern_header[HDR_VERSION_TAG + 2] = 'L';
 }
 
 void hdr_clear() { std::memset(pattern_header, 0, sizeof pattern_header); }

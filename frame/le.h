@@ -1,4 +1,5 @@
-// le.h -- little-endian loads and stores on host byte buffers.
+// le.h -- little-endian loads and stores on host byte buffers, and the
+// big-endian u16 of the G byte stream.
 //
 // Every host buffer is a byte array of fixed-layout records; the library
 // reads and writes it only through these helpers, never through casts of
@@ -17,4 +18,11 @@ inline uint32_t load_u32(const uint8_t* p) { return (uint32_t)load_u16(p) | ((ui
 inline void store_u32(uint8_t* p, uint32_t v) {
     store_u16(p, (uint16_t)(v & 0xFFFF));
     store_u16(p + 2, (uint16_t)(v >> 16));
+}
+
+// Big-endian u16, for the G byte stream.
+inline uint16_t load_u16_be(const uint8_t* p) { return (uint16_t)((p[0] << 8) | p[1]); }
+inline void store_u16_be(uint8_t* p, uint16_t v) {
+    p[0] = (uint8_t)(v >> 8);
+    p[1] = (uint8_t)(v & 0xFF);
 }

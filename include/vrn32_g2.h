@@ -36,10 +36,14 @@ extern "C" {
 #endif
 
 /* The DLL's export table comes from its definition file alone, so the
- * declarations carry no export attribute there; the native shared library
- * hides everything else and marks the exports visible. */
-#if defined(_WIN32)
+ * library's own declarations carry no export attribute there; a Windows
+ * host imports them (a variable can only be reached through an import
+ * library that way).  The native shared library hides everything else and
+ * marks the exports visible. */
+#if defined(_WIN32) && defined(VRN32_G2_BUILD)
 #define VRN_EXPORT
+#elif defined(_WIN32)
+#define VRN_EXPORT __declspec(dllimport)
 #else
 #define VRN_EXPORT __attribute__((visibility("default")))
 #endif
@@ -308,6 +312,101 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno(void* stitches, void* tags, void* eleme
 VRN_EXPORT int16_t VRN_CALL pgx_gno2stno(void* stitches, void* tags, void* elements, void* points, void* params,
                                          uint16_t element, uint16_t* first, uint16_t* last);
 
+/* ---- 4-byte stitch forms ---------------------------------------------------
+ * A 4-byte record: code byte, value byte, x, y; move components stored
+ * sign-magnitude (bit 7 the sign, bits 0-6 the magnitude).  A table holds at
+ * most 8000 records and its end record. */
+
+/* The first word 0 records of the 6-byte stitch table as the b form, copied
+ * back over the table as word 0 x 6 bytes (zero behind the b form); word 32
+ * := word 0.  0, 55 (word 0 outside 0..20000, or too many records) or 59 (a
+ * move component outside -127..127). */
+VRN_EXPORT int16_t VRN_CALL pd_ga2ba(void* stitches, void* params);
+/* 48000 bytes of b form from source into destination, converted there to
+ * the a form; word 32 := the new record count.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pd_ba2aa(const void* source, void* destination, void* params);
+/* Element records from word 0 4-byte records in the stitch buffer (form 16:
+ * the b form, any other value: the a form), then the whole frame: on 0 the
+ * buffers hold the element records, the stitch table and its tags.  232 when
+ * no record's code byte is exactly 31. */
+VRN_EXPORT int16_t VRN_CALL pd_aa_ba2g(void* stitches, void* tags, void* elements, void* points, void* params,
+                                       int16_t form);
+/* pd_aa_ba2g on word 0 (below 8000) 4-byte records taken from the stream,
+ * then the G byte stream written into the stream (room for 64 + 5001 x 8 +
+ * 20000 x 8 bytes) and its byte length into *length (0 on failure).  The
+ * element, tag and stitch buffers are left big-endian. */
+VRN_EXPORT int16_t VRN_CALL pgx_aa_ba2gg(void* stitches, void* tags, void* elements, void* points, void* params,
+                                         void* stream, int16_t form, uint32_t* length);
+/* One element code record (8 bytes) from one 6-byte stitch record.  0. */
+VRN_EXPORT int16_t VRN_CDECL pgx_1ga_2_1g(const void* stitch, void* element);
+
+/* ---- data forms: G and B byte streams ----------------------------------- */
+
+/* A G stream (64-byte header, element records through the end record) to a
+ * B stream in the same buffer, which must hold the larger of the two:
+ * element records converted and regenerated, header := the G header,
+ * *length := the B stream's bytes (0 on failure).  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pd_gg2bb_byte(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          uint8_t* header, uint8_t* stream, uint32_t* length);
+/* A B stream to a G stream likewise; header := the G header (big-endian);
+ * the element, tag and stitch buffers are left in the G stream's byte
+ * order.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          uint8_t* header, uint8_t* stream, uint32_t* length);
+
+/* The merge of short stitches (pgx_gdate_merge) on the element records of a
+ * G stream, merged in place in the stream; the element buffer is its work
+ * area.  The merge's result; 56 for a header announcing more than 40008
+ * element bytes, 51 without an end record in 5000 records, the stream then
+ * unchanged. */
+VRN_EXPORT int16_t VRN_CALL pgx_dxf_gdate_merge(void* stitches, void* tags, void* elements, void* points,
+                                                void* params, uint8_t* stream, int16_t max_length);
+
+/* ---- data forms: checks before a stream conversion ----------------------- */
+
+/* Flags of pd_gg2bb_chk, one per record slot (its results 30 and 31 too). */
+#define GB_TOO_MANY_STITCHES 30
+#define GB_TOO_MANY_ELEMENTS 31
+#define GB_PITCH 32        /* pitch above 127 */
+#define GB_RUN 33          /* last record of a curve or polyline of 64 or more records */
+#define GB_VALUE_RECORD 34 /* a '*' record */
+#define GB_ZZ_KIND 35      /* zigzag kind 3 */
+#define GB_ZZ_WIDTH 36     /* zigzag width above 100 */
+#define GB_ZZ_PITCH 37     /* zigzag pitch below 5 */
+#define GB_TACK 38         /* tack stitch count above 9 */
+#define GB_UNSUPPORTED 39  /* a record the B form cannot carry */
+#define GB_KIND28 40       /* an even-pitch polyline */
+
+/* Flags of pd_bb2gg_chk. */
+#define BG_UNSUPPORTED 29
+#define BG_ZZ_WIDTH_FIXED 303 /* zigzag width below 2, set to 2 in the record */
+
+/* Checks G-form element records (native order) for a conversion to the B
+ * form: 0, -1 when a record was flagged, 30 or 31.  With autofix 1 the pitch
+ * of sewn points above 127 becomes 127 when no sewing stitch of the stitch
+ * table last handed to the library is longer than 127; that table must
+ * still be valid. */
+VRN_EXPORT int16_t VRN_CALL pd_gg2bb_chk(void* elements, void* params, int16_t* flags, int16_t autofix);
+/* Checks B-form element records for a conversion to the G form: 0 or -1. */
+VRN_EXPORT int16_t VRN_CALL pd_bb2gg_chk(void* elements, void* params, uint16_t* flags);
+
+/* ---- data forms: version upgrade ---------------------------------------- */
+
+/* Upgrades the pattern's element records written under an older version tag
+ * (4 bytes: a letter and three digits) and regenerates; 0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pdverchn(void* stitches, void* tags, void* elements, void* points, void* params,
+                                     const uint8_t* tag);
+
+/* Pattern file: completes the file at `path` in place.  It must exist and
+ * hold the 64-byte header and the element records its bytes 4..5 announce;
+ * the records are read into the element buffer, the stitch table and tags
+ * rebuilt, and the file rewritten as header, element records, one tag and
+ * one stitch record per stitch.  0, API_FILE_OPEN, API_FILE_READ,
+ * API_FILE_WRITE, API_FILE_EMPTY or the API code of a failed rebuild; on
+ * every failure the file is left as it was. */
+VRN_EXPORT int16_t VRN_CALL fGet_Adat(void* stitches, void* tags, void* elements, void* points, void* params,
+                                      const char* path);
+
 /* Stitch editing at the cursor stitch (word 14).  pdm1stadd: a new stitch
  * with the vector of point-list entry 1 stands in front of the cursor stitch;
  * everything after it moves by that vector.  0 or an API code. */
@@ -319,6 +418,59 @@ VRN_EXPORT int16_t VRN_CALL pdm1stadd(void* stitches, void* tags, void* elements
  * entry regenerated. */
 VRN_EXPORT int16_t VRN_CALL pgx_split_multiple(void* stitches, void* tags, void* elements, void* points,
                                                void* params);
+
+/* ---- section attributes and tacks (five buffers each) ------------------- */
+
+/* Offset distance word 19 (0..200, side word 20) of the element whose ' '
+ * record is slot word 17. */
+VRN_EXPORT int16_t VRN_CALL pdhoffset(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Multiple stitching of kind word 16 (8 or 16), sewn link word 30, count
+ * word 18 (2..9), distance word 19, of the element whose ' ' record is word 17. */
+VRN_EXPORT int16_t VRN_CALL pdh_tajyu(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Sets, changes (word 16 = 8, 16, 24) or removes (other values) the
+ * attribute of the cursor's element. */
+VRN_EXPORT int16_t VRN_CALL pdh_tjyarns(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Zigzag of the cursor's element on (word 16 = 2: kind word 13, width word
+ * 12, pitch word 7) or off; the rest of the pattern keeps its place. */
+VRN_EXPORT int16_t VRN_CALL pdhzigzag(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Tacks (word 16 = 2) or the overlap (3) of the cursor's section from words
+ * 26..31; other values remove them. */
+VRN_EXPORT int16_t VRN_CALL pdhtomeni(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The next offset element after word 17: its ' ' record in word 17, its
+ * stitches in words 14, 15; 140 and word 17 = 0 when there is none. */
+VRN_EXPORT int16_t VRN_CALL pdhoffnogt(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The same for multiple stitching; 141 when there is none. */
+VRN_EXPORT int16_t VRN_CALL pdhtjynogt(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The zigzag settings of the cursor's element into words 16, 13, 12, 7. */
+VRN_EXPORT int16_t VRN_CALL pdh_zgichi(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The tack settings of the cursor's section into words 14..16, 26..31. */
+VRN_EXPORT int16_t VRN_CALL pdh_tmichi(void* stitches, void* tags, void* elements, void* points, void* params);
+
+/* ---- rotation, scaling, centres, mirroring (five buffers each) --------- */
+
+/* Rotates the pattern by word 21 tenths of a degree (1..1800) in direction
+ * word 20 about (word 24, word 25), keeping the origin where it is. */
+VRN_EXPORT int16_t VRN_CALL pdhrotate(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The same, turning the origin with the pattern: point-list entry 1 := the
+ * new place of the origin, entry 2 := the change of the end position. */
+VRN_EXPORT int16_t VRN_CALL pgx_rotate(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Scales the pattern by words 22, 23 per mille (100..10000) about (word 24,
+ * word 25), rescaling each element's pitch; entries 1 and 2 as pgx_rotate. */
+VRN_EXPORT int16_t VRN_CALL pgx_expcnt(void* stitches, void* tags, void* elements, void* points, void* params);
+/* The same keeping the pitch, so the stitch count changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_exppitch(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Words 24, 25 := the centre of the sewing stitches' bounding box; 130
+ * when there is no sewing stitch. */
+VRN_EXPORT int16_t VRN_CALL pdh_nuicen(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Words 24, 25 := the centre of the positions of stitches from..to - 1,
+ * relative to the position before stitch from. */
+VRN_EXPORT int16_t VRN_CALL pgx_sectioncen(void* stitches, void* tags, void* elements, void* points, void* params,
+                                           uint16_t from, uint16_t to);
+/* Mirrors the pattern about its origin by mode word 16: 10 x, 11 y, 12
+ * both, replacing it; 13, 14, 15 the same appended as a mirrored copy. */
+VRN_EXPORT int16_t VRN_CALL pdhtainno(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Appends a mirrored copy: word 16 = 10, 11 or 12 as modes 13, 14, 15. */
+VRN_EXPORT int16_t VRN_CALL pdhtaiari(void* stitches, void* tags, void* elements, void* points, void* params);
 
 /* One-stitch edits at the cursor stitch (word 14): sew it twice, delete
  * word 6 stitches or the whole rest, move the needle point before it with or
@@ -344,6 +496,82 @@ VRN_EXPORT int16_t VRN_CALL pdmnstspd(void* stitches, void* tags, void* elements
 VRN_EXPORT int16_t VRN_CALL pdmcdeadd(void* stitches, void* tags, void* elements, void* points, void* params);
 VRN_EXPORT int16_t VRN_CALL pdmcdedel(void* stitches, void* tags, void* elements, void* points, void* params);
 VRN_EXPORT int16_t VRN_CALL pdmdzdata(void* stitches, void* tags, void* elements, void* points, void* params);
+
+/* Line-type change: the section of stitches word 14 .. word 15 becomes
+ * feeds (word 38 = 0), lines (8), splines (20), polylines (24) or even-pitch
+ * polylines (28) of pitch word 7 and speed bits word 8 & 0x60, keeping its
+ * path; any other word 38 only cuts the section out.  0; -44 (0xFFD4) after
+ * a completed change whose runs were cut at 300 records; 52, 53, 122, 127;
+ * or an API code, the pattern then unchanged. */
+VRN_EXPORT int16_t VRN_CALL pgx_linetypechng(void* stitches, void* tags, void* elements, void* points,
+                                             void* params);
+/* Merge of short stitches: every run of sewn lines no longer than max_length
+ * that share their head becomes one spline element, rewritten in place in
+ * slot order; no exit runs.  0, an entry's API code, or the rebuild's
+ * negative status (e.g. -44 for a run above 300 records), the pattern then
+ * as the entry left it. */
+VRN_EXPORT int16_t VRN_CALL pgx_gdate_merge(void* stitches, void* tags, void* elements, void* points, void* params,
+                                            int16_t max_length);
+
+/* Code check: marks[0 .. 19999] := 0, then every stitch of first .. last
+ * (at most 19999) that breaks a machine-code rule gets its mark (-2 .. -9,
+ * -99); returns how many are marked.  Word 0 must hold the stitch count; it
+ * is the same on return.  Runs no call frame; 51 for a missing buffer. */
+VRN_EXPORT int16_t VRN_CALL pgx_codechk(uint8_t* stitches, uint16_t* params, uint16_t first, int16_t last,
+                                        uint16_t* marks);
+
+/* Return to the origin: 0 when the stitches from the last return mark (or
+ * the start) sum to (0, 0) and the last movement is no sewing stitch, else
+ * -1; or the API code of a failed entry.  The records are not written back. */
+VRN_EXPORT int16_t VRN_CALL pgx_returnend_chk(void* stitches, void* tags, void* elements, void* points,
+                                              void* params);
+/* Mode 0 makes the closing again (code 2 after sewing, a feed back to the
+ * last return mark or the start); any other mode only cleans up and
+ * rebuilds.  0 or an API code; on failure nothing of the pattern changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_returnend_make(void* stitches, void* tags, void* elements, void* points,
+                                               void* params, uint16_t mode);
+
+/* The element of a stitch and what an edit there would cut: 0 with
+ * *element (its first record), *last_record (its group's last record) and
+ * *needs_cut (0: the edit would cut the element; 0xFFFF: it would not);
+ * -1 when the stitch has no element or its group has no end; a raw
+ * isolation status; the API code of a failed entry; 51 for a missing
+ * output.  A query: nothing of the host's pattern changes. */
+VRN_EXPORT int16_t VRN_CALL pgx_stno2gno2(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          int16_t stitch, uint16_t* element, uint16_t* last_record,
+                                          uint16_t* needs_cut);
+/* Cuts the pattern at the needle drops word 14 and word 15 (equal words: one
+ * cut) and returns the element numbers the range's first and last record
+ * have in the written-back records (for one cut, both the record before
+ * it).  0, 127, 122 or an API code; 51 for a missing output. */
+VRN_EXPORT int16_t VRN_CALL pgx_sttend_bun(void* stitches, void* tags, void* elements, void* points, void* params,
+                                           uint16_t* first, uint16_t* last);
+
+/* Element creation: stitches word 14 .. word 15 - 1 become one new element
+ * from the point list (a line, a zigzag line, an arc through entry 1, a
+ * spline, a polyline, feeds), ending where the run ended; the run's values
+ * are paid into the next value record.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pbmblmp_p(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmzig(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmarc(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmspl(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmbat(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmfed(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Without the call frame.  pdh_ksnchk: *sum_dx, *sum_dy := the sums of
+ * entries 0 .. n - 1 of a 301-entry point list; when they nearly close, entry
+ * n - 1 takes the gap and the result is 0, else -1 (also for n outside
+ * 1..301 or a null pointer, the list then untouched).  pdarcrck: 0 when an
+ * arc runs through (0, 0), (x1, y1), (x2, y2) with a radius of at least r,
+ * else 76. */
+VRN_EXPORT int16_t VRN_CALL pdh_ksnchk(int16_t n, void* points, uint16_t* sum_dx, uint16_t* sum_dy);
+VRN_EXPORT int16_t VRN_CALL pdarcrck(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t r);
+
+/* Block moves: stitches word 14 .. word 15 - 1 move by point-list entry 1,
+ * every needle point after them keeping its place; pbmblimov merges the
+ * change into the moves before and after the block, pbmblikot inserts two
+ * move records.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pbmblimov(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblikot(void* stitches, void* tags, void* elements, void* points, void* params);
 
 /* Section operations keeping the rest of the pattern in place.  pgx_1stadd:
  * point-list entry 1 as one new stitch (word 38: 1 sewing, 3 feed) at stitch

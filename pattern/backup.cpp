@@ -48,7 +48,7 @@ int16_t backup_links_save() {
 }
 
 int16_t backup_links_restore() {
-    std::memcpy(link_table, link_backup, sizeof(link_backup));
+    link_table_load(link_backup);
     return ST_OK;
 }
 

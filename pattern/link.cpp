@@ -10,15 +10,97 @@
 // along the list stops after element_capacity steps.
 #include "pattern/link.h"
 
+#include <bit>
 #include <cstring>
 
 #include "frame/host.h"
 #include "pattern/nav.h"
 #include "pattern/records.h"
 
-uint16_t link_table[5000];
+static uint16_t next_of[5000];
+const uint16_t (&link_table)[5000] = next_of;
 
 static const int kTableSlots = 5000;
+
+// ---- reverse index ------------------------------------------------------------
+
+// Indexed values: record slots 1..4999 under their own number, LINK_END
+// under 0.  Free and unlinked marks are many and never asked for in a
+// walk; they and values beyond the table are answered by the scan.
+static const uint16_t kNone = 0xFFFF;
+static uint16_t ref_count[kTableSlots];
+static uint16_t lowest_ref[kTableSlots];
+
+static int index_key(uint16_t v) {
+    if (v == LINK_END) return 0;
+    return v >= 1 && v < kTableSlots ? v : -1;
+}
+
+static int scan_for(uint16_t v, int from, int to) {
+    for (int s = from; s < to; ++s)
+        if (next_of[s] == v) return s;
+    return -1;
+}
+
+static void index_add(uint16_t v, int s) {
+    const int k = index_key(v);
+    if (k < 0) return;
+    if (ref_count[k]++ == 0 || s < lowest_ref[k]) lowest_ref[k] = (uint16_t)s;
+}
+
+// A slot that named v no longer does (its entry already holds the new value).
+static void index_remove(uint16_t v, int s) {
+    const int k = index_key(v);
+    if (k < 0) return;
+    if (--ref_count[k] == 0)
+        lowest_ref[k] = kNone;
+    else if (lowest_ref[k] == s)
+        lowest_ref[k] = (uint16_t)scan_for(v, s + 1, kTableSlots);  // several names: only in a broken list
+}
+
+// Bit s set: entry s holds LINK_FREE.
+static uint64_t free_bits[(kTableSlots + 63) / 64];
+
+static void mark_free(int s, bool is_free) {
+    const uint64_t bit = 1ull << (s & 63);
+    if (is_free)
+        free_bits[s >> 6] |= bit;
+    else
+        free_bits[s >> 6] &= ~bit;
+}
+
+static void index_rebuild() {
+    for (int s = 0; s < kTableSlots; ++s) mark_free(s, next_of[s] == LINK_FREE);
+    std::memset(ref_count, 0, sizeof ref_count);
+    std::memset(lowest_ref, 0xFF, sizeof lowest_ref);
+    for (int s = kTableSlots - 1; s >= 0; --s) {
+        const int k = index_key(next_of[s]);
+        if (k < 0) continue;
+        ++ref_count[k];
+        lowest_ref[k] = (uint16_t)s;
+    }
+}
+
+// The one writer of the table.  Callers order their writes so that a value
+// is taken from one entry before another gets it, so the index never has to
+// look for a second name in a sound list.
+static void put(int s, uint16_t v) {
+    const uint16_t old = next_of[s];
+    if (old == v) return;
+    next_of[s] = v;
+    if (old == LINK_FREE || v == LINK_FREE) mark_free(s, v == LINK_FREE);
+    index_remove(old, s);
+    index_add(v, s);
+}
+
+void link_table_load(const uint16_t* from) {
+    std::memcpy(next_of, from, sizeof next_of);
+    index_rebuild();
+}
+
+void link_table_put(int16_t slot, uint16_t v) {
+    if (slot >= 0 && slot < kTableSlots) put(slot, v);
+}
 
 // The usable part of the table: element_capacity, clamped to the array.
 static int capacity() {
@@ -42,12 +124,23 @@ static int prev_of(int slot) {
 // The first free slot, never the head.
 static int take_free_slot() {
     const int cap = capacity();
-    for (int s = 1; s < cap; ++s)
-        if (link_table[s] == LINK_FREE) return s;
+    for (int w = 0; w * 64 < cap; ++w) {
+        uint64_t bits = free_bits[w];
+        if (w == 0) bits &= ~1ull;  // never the head
+        if (bits == 0) continue;
+        const int s = w * 64 + std::countr_zero(bits);
+        return s < cap ? s : -1;
+    }
     return -1;
 }
 
-void link_clear() { std::memset(link_table, 0, sizeof link_table); }
+// Every entry free: nothing named, every free bit set.
+void link_clear() {
+    std::memset(next_of, 0, sizeof next_of);
+    std::memset(ref_count, 0, sizeof ref_count);
+    std::memset(lowest_ref, 0xFF, sizeof lowest_ref);
+    std::memset(free_bits, 0xFF, sizeof free_bits);
+}
 
 int16_t link_next(int16_t slot) {
     if (slot >= capacity()) return ST_ELEMENTS_FULL;
@@ -60,7 +153,7 @@ int16_t link_next(int16_t slot) {
 int16_t link_set_next(int16_t slot, int16_t v) {
     if (!in_table(slot)) return ST_ELEMENTS_FULL;
     if (v >= capacity()) return ST_FAIL;
-    link_table[slot] = (uint16_t)v;
+    put(slot, (uint16_t)v);
     return ST_OK;
 }
 
@@ -73,6 +166,13 @@ int16_t link_find_prev(int16_t v, int16_t from) {
     if (from < 0) return ST_FAIL;
     const int cap = capacity();
     const uint16_t want = (uint16_t)v;
+    const int k = index_key(want);
+    if (k >= 0) {
+        const int lowest = lowest_ref[k];
+        if (lowest == kNone) return ST_FAIL;
+        if (lowest >= from) return lowest < cap ? (int16_t)lowest : ST_FAIL;
+        if (ref_count[k] == 1) return ST_FAIL;  // the only name lies before from
+    }
     const uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
     const uint64_t spread = want * ones;
     auto has_match = [&](int at) {
@@ -94,8 +194,8 @@ int16_t link_append_new(int16_t tail) {
     if (tail >= capacity()) return ST_ELEMENTS_FULL;
     const int fresh = take_free_slot();
     if (fresh < 0) return ST_ELEMENTS_FULL;
-    link_table[tail] = (uint16_t)fresh;
-    link_table[fresh] = LINK_END;
+    put(tail, (uint16_t)fresh);
+    put(fresh, LINK_END);
     return (int16_t)fresh;
 }
 
@@ -104,9 +204,9 @@ int16_t link_unlink(int16_t slot, uint16_t* prev, uint16_t* next) {
     if (slot >= capacity()) return ST_ELEMENTS_FULL;
     const int p = prev_of(slot);
     if (p < 0) return ST_FAIL;
-    const uint16_t successor = link_table[slot];
-    link_table[p] = successor;
-    link_table[slot] = LINK_UNLINKED;
+    const uint16_t successor = next_of[slot];
+    put(slot, LINK_UNLINKED);
+    put(p, successor);
     *prev = (uint16_t)p;
     *next = successor;
     return ST_OK;
@@ -117,19 +217,20 @@ int16_t link_insert_after(const uint8_t rec[8], uint16_t after) {
     const int fresh = take_free_slot();
     if (fresh < 0) return ST_ELEMENTS_FULL;
     rec_write((int16_t)fresh, rec);
-    link_table[fresh] = link_table[after];
-    link_table[after] = (uint16_t)fresh;
+    const uint16_t successor = next_of[after];
+    put(after, (uint16_t)fresh);
+    put(fresh, successor);
     return (int16_t)fresh;
 }
 
 int16_t link_delete(uint16_t slot) {
     if (!in_table(slot)) return ST_FAIL;
-    const uint16_t successor = link_table[slot];
+    const uint16_t successor = next_of[slot];
     if (successor == LINK_FREE || successor == LINK_UNLINKED) return ST_FAIL;
     const int p = prev_of(slot);
     if (p < 0) return ST_FAIL;
-    link_table[p] = successor;  // deleting the last record makes p the last
-    link_table[slot] = LINK_UNLINKED;
+    put(slot, LINK_UNLINKED);
+    put(p, successor);  // deleting the last record makes p the last
     return ST_OK;
 }
 
@@ -143,9 +244,10 @@ int16_t link_replace(const uint8_t rec[8], uint16_t slot) {
     const int p = prev_of(slot);
     if (p < 0) return ST_FAIL;
     rec_write((int16_t)fresh, rec);
-    link_table[fresh] = link_table[slot];
-    link_table[p] = (uint16_t)fresh;
-    link_table[slot] = LINK_UNLINKED;
+    const uint16_t successor = next_of[slot];
+    put(slot, LINK_UNLINKED);
+    put(p, (uint16_t)fresh);
+    put(fresh, successor);
     return (int16_t)fresh;
 }
 
@@ -162,8 +264,8 @@ int16_t link_chain_after(uint16_t* pos, const uint8_t rec[8]) {
     if (!in_table(*pos)) return ST_ELEMENTS_FULL;
     const int fresh = take_free_slot();
     if (fresh < 0) return ST_ELEMENTS_FULL;
-    link_table[*pos] = (uint16_t)fresh;
-    link_table[fresh] = LINK_END;
+    put(*pos, (uint16_t)fresh);
+    put(fresh, LINK_END);
     rec_write((int16_t)fresh, rec);
     *pos = (uint16_t)fresh;
     return ST_OK;
@@ -190,9 +292,13 @@ int16_t rec_set_marker(uint16_t slot, int8_t marker) {
     return rec_write((int16_t)slot, rec);
 }
 
+// Neither mark is indexed; only the free bits change.
 void link_free_unlinked() {
-    for (uint16_t& v : link_table)
-        if (v == LINK_UNLINKED) v = LINK_FREE;
+    for (int s = 0; s < kTableSlots; ++s)
+        if (next_of[s] == LINK_UNLINKED) {
+            next_of[s] = LINK_FREE;
+            mark_free(s, true);
+        }
 }
 
 int16_t link_is_sequential() {
@@ -247,11 +353,11 @@ int16_t link_cut_after(uint16_t slot) {
             status = ST_CORRUPT;
             break;
         }
-        const uint16_t after = link_table[n];
-        link_table[n] = LINK_FREE;
+        const uint16_t after = next_of[n];
+        put(n, LINK_FREE);
         n = after;
     }
-    link_table[slot] = LINK_END;
+    put(slot, LINK_END);
     list_tail = (int16_t)slot;
     element_cursor = (int16_t)slot;
     return status;
@@ -259,7 +365,7 @@ int16_t link_cut_after(uint16_t slot) {
 
 void link_reset() {
     link_clear();
-    link_table[0] = LINK_END;
+    put(0, LINK_END);
     list_tail = 0;
     element_cursor = 0;
 }
@@ -271,7 +377,7 @@ void link_reset_all() {
 
 void link_free_slot(uint16_t slot, uint16_t next, uint8_t fill) {
     if (!in_table(slot)) return;
-    link_table[slot] = next;
+    put(slot, next);
     const uint8_t rec[8] = {fill, fill, fill, fill, fill, fill, fill, fill};
     rec_write((int16_t)slot, rec);
 }

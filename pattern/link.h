@@ -2,7 +2,16 @@
 #pragma once
 #include <cstdint>
 
-extern uint16_t link_table[5000];  // next slot per slot: 0 free, 0xFFFF end, 0xFFFE unlinked
+// Next slot per slot: 0 free, 0xFFFF end, 0xFFFE unlinked.  Read-only here:
+// every write goes through the routines below, which keep the reverse index
+// that answers link_find_prev.
+extern const uint16_t (&link_table)[5000];
+
+// The whole table from a saved copy (5000 entries), index rebuilt.
+void link_table_load(const uint16_t* from);
+// One entry as given (slot below 5000, any value), index kept: for setting
+// up lists directly, including broken ones.
+void link_table_put(int16_t slot, uint16_t v);
 
 void link_clear();
 int16_t link_next(int16_t slot);

@@ -63,27 +63,27 @@ TEST_F(PayBack, OutcomesThatChangeNothing) {
 
 TEST_F(PayBack, FullTableGivesTheInsertionsStatus) {
     lay({line, star(5), end_rec()});
-    for (int s = 4; s < LIM_ELEMENTS; ++s) link_table[s] = LINK_UNLINKED;
+    for (int s = 4; s < LIM_ELEMENTS; ++s) link_table_put((int16_t)s, LINK_UNLINKED);
     EXPECT_EQ(dz_adjust_next(1, 3), ST_ELEMENTS_FULL);
     EXPECT_EQ(walk(), (Records{line, star(5), end_rec()}));
 }
 
 TEST_F(PayBack, BrokenListIsAFailureNotAMissingRecord) {
     lay({line, line, end_rec()});
-    link_table[2] = LINK_UNLINKED;
+    link_table_put(2, LINK_UNLINKED);
     EXPECT_LT(dz_adjust_next(1, 3), 0);
-    link_table[2] = 1;  // a cycle without a value record
+    link_table_put(2, 1);  // a cycle without a value record
     EXPECT_LT(dz_adjust_next(1, 3), 0);
 }
 
 TEST_F(PayBack, WalkCheck) {
     lay({line, line, end_rec()});
     EXPECT_EQ(dz_walk_check(), 0);
-    link_table[2] = 5000;
+    link_table_put(2, 5000);
     EXPECT_EQ(dz_walk_check(), -1);
-    link_table[2] = LINK_UNLINKED;
+    link_table_put(2, LINK_UNLINKED);
     EXPECT_EQ(dz_walk_check(), -1);
-    link_table[2] = 1;  // cycle
+    link_table_put(2, 1);  // cycle
     EXPECT_EQ(dz_walk_check(), -1);
 }
 

@@ -121,6 +121,11 @@ const AddCase add_cases[] = {
      4,
      {line_rec(30), value_rec(5), free_rec(-10, 0), free_rec(0, 7), free_rec(-10, 0), free_rec(-10, 0),
       feed_rec(20, 0), end_rec()}},
+    {"last zigzag pair of a line with an end tack: the tack no longer fits and becomes free stitches",
+     {zz_line_rec(40), zigzag_params(0), tack_end_rec(4, 2), end_rec()},
+     7,
+     {zz_line_rec(30), zigzag_params(0), free_rec(5, -4, 10), free_rec(0, 7), free_rec(5, 4, 10), free_rec(-5, -4),
+      free_rec(-5, 4), free_rec(5, -4), free_rec(5, 4), end_rec()}},
     {"feed stitches of a start tack keep their moves as feed records",
      {tack_start_rec(4, 2), line_rec(50, 0x1A), end_rec()},
      1,
@@ -238,6 +243,8 @@ TEST_F(StitchAdd, WordsAfterSuccess) {
     EXPECT_EQ(h.points, std::vector<uint8_t>(POINT_BUFFER_BYTES, 0));
     EXPECT_EQ(h.word(PW_ZIGZAG_KIND), 2);  // the caller's, not the last line's zigzag kind
     EXPECT_EQ(h.word(PW_CURSOR), 2);
+    EXPECT_EQ(h.word(PW_RANGE_START), 2);
+    EXPECT_EQ(h.word(PW_PITCH), 10);
     for (int w : {12, 15, 18, 19, 26, 27, 28, 29, 30, 31}) EXPECT_EQ(h.word(w), 100 + w) << "word " << w;
     const uint16_t rebuilt[] = {2, 1, 0, 0, 0};
     const int rebuilt_words[] = {PW_OP_KIND, PW_SIDE, PW_ANGLE, PW_CENTRE_X, PW_CENTRE_Y};

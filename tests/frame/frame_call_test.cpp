@@ -241,7 +241,7 @@ TEST_F(FrameCall, BrokenListIsNeverWrittenBack) {
                       0);
             g.set_word(PW_DATA_MODE, mode);
             const auto elements_in = g.elements;
-            link_table[c.slot] = (uint16_t)c.next;
+            link_table_put(c.slot, (uint16_t)c.next);
             EXPECT_EQ(api_leave(0), 51) << c.name << ", mode " << mode;
             EXPECT_EQ(g.elements, elements_in) << c.name << ", mode " << mode;
         }

@@ -39,7 +39,7 @@ struct Curve : ::testing::Test {
         tagging_flags = TAGGING_ACTIVE;
         tag_set_current(0);
         link_clear();
-        link_table[0] = LINK_END;
+        link_table_put(0, LINK_END);
     }
     void TearDown() override { tagging_flags = 0; }
 
@@ -54,8 +54,8 @@ struct Curve : ::testing::Test {
         int slot = 1;
         for (const auto& r : recs) h.set_record(slot++, r);
         link_clear();
-        for (int s = 0; s < (int)recs.size(); ++s) link_table[s] = (uint16_t)(s + 1);
-        link_table[recs.size()] = LINK_END;
+        for (int s = 0; s < (int)recs.size(); ++s) link_table_put(s, (uint16_t)(s + 1));
+        link_table_put(recs.size(), LINK_END);
     }
     void steps(const Steps& v) {
         for (size_t i = 0; i < v.size(); ++i) step_table[i] = {v[i].dx, v[i].dy};
@@ -491,7 +491,7 @@ TEST_F(CurveZigzag, UntrustedVertexCounter) {
     EXPECT_EQ(count, 5);
 
     points({{8, 10}, {11, 8}, {15, 13}, {2, 3}});
-    link_table[5] = LINK_FREE;  // 4 -> 5 -> (free)
+    link_table_put(5, LINK_FREE);  // 4 -> 5 -> (free)
     steps({{6, 8}, {8, 6}, {8, 6}, {8, 6}, {6, 8}});
     tags_at(3, {1, 4, 5, 5, 6});
     EXPECT_EQ(step_zigzag_all(3, 1, 4, &count, 1), ST_FAIL);

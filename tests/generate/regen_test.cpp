@@ -157,11 +157,11 @@ TEST_F(RegenTest, WalkFailures) {
         void (*breaks)();  // damage to the built list
     } cases[] = {
         {"empty record in the list", {free_st(5, 0), empty(), end_rec()}, ST_CORRUPT, nullptr},
-        {"free link", {free_st(5, 0), free_st(5, 0), end_rec()}, ST_CORRUPT, [] { link_table[1] = LINK_FREE; }},
+        {"free link", {free_st(5, 0), free_st(5, 0), end_rec()}, ST_CORRUPT, [] { link_table_put(1, LINK_FREE); }},
         {"unlinked link", {free_st(5, 0), free_st(5, 0), end_rec()}, ST_CORRUPT,
-         [] { link_table[2] = LINK_UNLINKED; }},
-        {"link beyond capacity", {free_st(5, 0), free_st(5, 0), end_rec()}, ST_CORRUPT, [] { link_table[1] = 6000; }},
-        {"cycle", {free_st(1, 0), value(1), free_st(1, 0)}, ST_CORRUPT, [] { link_table[3] = 1; }},
+         [] { link_table_put(2, LINK_UNLINKED); }},
+        {"link beyond capacity", {free_st(5, 0), free_st(5, 0), end_rec()}, ST_CORRUPT, [] { link_table_put(1, 6000); }},
+        {"cycle", {free_st(1, 0), value(1), free_st(1, 0)}, ST_CORRUPT, [] { link_table_put(3, 1); }},
         {"polyline meets the end", {free_st(5, 0), poly(EA_MARK_NEXT, 10, 0)}, ST_CORRUPT, nullptr},
         {"arc meets the end", {arc(1, 10, 10)}, ST_CORRUPT, nullptr},
         {"function code 0", {free_st(5, 0), func_rec(0), end_rec()}, ST_NOT_FOUND, nullptr},

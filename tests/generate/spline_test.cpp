@@ -54,8 +54,8 @@ protected:
         }
         h.set_record(n + 1, end_rec());
         link_clear();
-        for (int s = 0; s <= n; s++) link_table[s] = (uint16_t)(s + 1);
-        link_table[n + 1] = LINK_END;
+        for (int s = 0; s <= n; s++) link_table_put(s, (uint16_t)(s + 1));
+        link_table_put(n + 1, LINK_END);
         for (size_t c = 0; c < corners.size(); c++) corner_marks[corners[c]] = (uint16_t)(c + 1);
         h.set_word(PW_POINT_COUNT, (uint16_t)n);
         tag_set_current(BEFORE);

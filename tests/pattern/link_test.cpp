@@ -26,8 +26,8 @@ struct Link : ::testing::Test {
     std::vector<uint16_t> links(int n) const { return std::vector<uint16_t>(link_table, link_table + n); }
     // 0 -> 1 -> ... -> 4999 -> end: no slot free.
     void fill_table() {
-        for (int s = 0; s < 4999; ++s) link_table[s] = (uint16_t)(s + 1);
-        link_table[4999] = END;
+        for (int s = 0; s < 4999; ++s) link_table_put(s, (uint16_t)(s + 1));
+        link_table_put(4999, END);
     }
 };
 
@@ -47,7 +47,7 @@ TEST_F(Link, NextAndSetNextCheckTheirSlots) {
         {5000, 1, ST_ELEMENTS_FULL}, {-1, 1, ST_ELEMENTS_FULL},
     };
     for (const Case& c : cases) {
-        link_table[3] = 7;
+        link_table_put(3, 7);
         EXPECT_EQ(link_set_next(c.slot, c.v), c.result) << c.slot << " " << c.v;
         EXPECT_EQ(link_table[3], c.result == 0 ? (uint16_t)c.v : 7) << c.slot << " " << c.v;
     }
@@ -63,6 +63,65 @@ TEST_F(Link, FindPrevCases) {
     EXPECT_EQ(link_find_prev(2, -1), -1);
     fill_table();
     EXPECT_EQ(link_find_prev(0, 0), -1);
+}
+
+// What the step back must answer: the lowest entry from `from` on, below
+// the capacity, that names v.
+int16_t scan_prev(uint16_t v, int from) {
+    if (from < 0) return ST_FAIL;
+    for (int s = from; s < element_capacity && s < 5000; ++s)
+        if (link_table[s] == v) return (int16_t)s;
+    return ST_FAIL;
+}
+
+// The kept indexes answer exactly as the scans, whatever the edits did to the
+// table: sound lists, broken ones with several names for one slot, entries
+// beyond the capacity, restored copies and a smaller capacity.
+TEST_F(Link, FindPrevAnswersAsTheScanAfterAnyEdits) {
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const uint8_t rec[8] = {0xC4, 0, 0, 0, 1, 0, 0, 0};
+    std::vector<uint16_t> saved(5000);
+    for (int round = 0; round < 4000; ++round) {
+        const uint16_t slot = (uint16_t)rnd(60);
+        // A fresh record takes the lowest free slot but the head.
+        int lowest_free = -1;
+        for (int s = 1; s < element_capacity && lowest_free < 0; ++s)
+            if (link_table[s] == LINK_FREE) lowest_free = s;
+        switch (rnd(9)) {
+            case 0: {
+                const int16_t fresh = link_insert_after(rec, slot);
+                if (fresh >= 0) ASSERT_EQ(fresh, lowest_free) << round;
+                break;
+            }
+            case 1: link_delete(slot); break;
+            case 2: link_replace(rec, slot); break;
+            case 3: {
+                uint16_t p, n;
+                link_unlink((int16_t)slot, &p, &n);
+                break;
+            }
+            case 4: link_table_put((int16_t)slot, (uint16_t)rnd(64)); break;  // a broken list
+            case 5: link_table_put((int16_t)slot, rnd(2) ? END : UNL); break;
+            case 6:
+                if (rnd(4) == 0) link_free_unlinked();
+                else link_append_new((int16_t)slot);
+                break;
+            case 7:
+                if (rnd(2)) std::copy(link_table, link_table + 5000, saved.begin());
+                else link_table_load(saved.data());
+                break;
+            case 8: element_capacity = rnd(4) == 0 ? (int16_t)(30 + rnd(30)) : LIM_ELEMENTS; break;
+        }
+        for (uint16_t v : {(uint16_t)rnd(64), (uint16_t)rnd(64), END, UNL, (uint16_t)0}) {
+            const int16_t from = (int16_t)(rnd(3) == 0 ? rnd(64) : 0);
+            ASSERT_EQ(link_find_prev((int16_t)v, from), scan_prev(v, from)) << round << " " << v << " " << from;
+        }
+    }
+    element_capacity = LIM_ELEMENTS;
 }
 
 TEST_F(Link, FullTableRefusesEveryFreshSlotAndChangesNothing) {

@@ -11,7 +11,7 @@
 // next[0], next[1], ... as given; every later entry free.
 inline void set_links(const std::vector<uint16_t>& next) {
     link_clear();
-    std::copy(next.begin(), next.end(), link_table);
+    for (size_t s = 0; s < next.size(); ++s) link_table_put((int16_t)s, next[s]);
 }
 
 // Records into slots 1..n, linked 0 -> 1 -> ... -> n -> end.
@@ -19,7 +19,7 @@ inline void link_records(HostBuffers& h, const std::vector<std::vector<uint8_t>>
     link_clear();
     for (size_t i = 0; i < records.size(); ++i) {
         h.set_record((int)i + 1, records[i]);
-        link_table[i] = (uint16_t)(i + 1);
+        link_table_put((int16_t)i, (uint16_t)(i + 1));
     }
-    link_table[records.size()] = LINK_END;
+    link_table_put((int16_t)records.size(), LINK_END);
 }

@@ -468,8 +468,8 @@ TEST_F(Nav, CodeposReinsertChainsCopies) {
     EXPECT_EQ(link_table[6], 7);
     EXPECT_EQ(link_table[7], END);
 
-    for (int s = 0; s < 4999; ++s) link_table[s] = (uint16_t)(s + 1);
-    link_table[4999] = END;
+    for (int s = 0; s < 4999; ++s) link_table_put(s, (uint16_t)(s + 1));
+    link_table_put(4999, END);
     pos = 4999;
     EXPECT_EQ(codepos_reinsert(codepos_trail, 0, &pos), ST_ELEMENTS_FULL);
     EXPECT_EQ(codepos_reinsert_all(&pos, codepos_trail), ST_ELEMENTS_FULL);

@@ -21,6 +21,6 @@ inline void attach(HostBuffers& h) {
 // Links slots 0 -> 1 -> ... -> last -> end over a cleared link table.
 inline void link_slots_in_order(int last) {
     link_clear();
-    for (int s = 0; s < last; ++s) link_table[s] = (uint16_t)(s + 1);
-    link_table[last] = LINK_END;
+    for (int s = 0; s < last; ++s) link_table_put(s, (uint16_t)(s + 1));
+    link_table_put(last, LINK_END);
 }

@@ -1,8 +1,7 @@
 # compare.cmake -- runs the native host and win_host.exe under Wine and
 # requires the same dump from both.
 #
-# Wine runs in a private prefix inside the build tree, silent, without a
-# display and without the Gecko and Mono installers.
+# Wine runs as wine_env.cmake sets it up.
 foreach(var NATIVE WINE EXE PREFIX OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "compare.cmake needs -D${var}=...")
@@ -15,15 +14,8 @@ if(NOT native_rc EQUAL 0)
   message(FATAL_ERROR "native host failed (${native_rc}): ${native_err}")
 endif()
 
-set(ENV{WINEPREFIX} ${PREFIX})
-set(ENV{WINEARCH} win32)
-set(ENV{WINEDEBUG} -all)
-set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
-unset(ENV{DISPLAY})
-unset(ENV{WAYLAND_DISPLAY})
-if(NOT DEFINED ENV{HOME})
-  set(ENV{HOME} ${PREFIX}-home)
-endif()
+set(WINEPREFIX ${PREFIX})
+include(${CMAKE_CURRENT_LIST_DIR}/wine_env.cmake)
 
 get_filename_component(exe_dir ${EXE} DIRECTORY)
 string(TIMESTAMP started "%s")

@@ -19,7 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <map>
 #include <string>
 #include <utility>
@@ -38,31 +42,77 @@
 #endif
 
 // The exports the cases call, each with the name the DLL exports it under.
-#define HOST_FUNCTIONS(X)                           \
-    X(fnVexa2, "fnVexa2")                           \
-    X(pgx_memcpy, "_pgx_memcpy@12")                 \
-    X(pgx_stno2gno, "_pgx_stno2gno@24")             \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")             \
-    X(pdm1stadd, "_pdm1stadd@20")                   \
-    X(pdmsamadd, "_pdmsamadd@20")                   \
-    X(pdm1stdel, "_pdm1stdel@20")                   \
-    X(pdmsitdel, "_pdmsitdel@20")                   \
-    X(pdm1stmov, "_pdm1stmov@20")                   \
-    X(pdm1stkot, "_pdm1stkot@20")                   \
-    X(pdmnuistt, "_pdmnuistt@20")                   \
-    X(pdmalllen, "_pdmalllen@20")                   \
-    X(pdmnstlen, "_pdmnstlen@20")                   \
-    X(pdmallspd, "_pdmallspd@20")                   \
-    X(pdmnstspd, "_pdmnstspd@20")                   \
-    X(pdmcdeadd, "_pdmcdeadd@20")                   \
-    X(pdmcdedel, "_pdmcdedel@20")                   \
-    X(pdmdzdata, "_pdmdzdata@20")                   \
-    X(pgx_split_multiple, "_pgx_split_multiple@20") \
-    X(pgx_1stadd, "_pgx_1stadd@20")                 \
-    X(pgx_stdel, "_pgx_stdel@20")                   \
-    X(pgx_direcchng, "_pgx_direcchng@20")           \
-    X(pgx_kukan_mod, "_pgx_kukan_mod@24")           \
-    X(pgx_maetunagi, "_pgx_maetunagi@20")           \
+#define HOST_FUNCTIONS(X)                             \
+    X(fnVexa2, "fnVexa2")                             \
+    X(pgx_memcpy, "_pgx_memcpy@12")                   \
+    X(pgx_stno2gno, "_pgx_stno2gno@24")               \
+    X(pgx_gno2stno, "_pgx_gno2stno@32")               \
+    X(pdm1stadd, "_pdm1stadd@20")                     \
+    X(pdhrotate, "_pdhrotate@20")                     \
+    X(pgx_rotate, "_pgx_rotate@20")                   \
+    X(pgx_expcnt, "_pgx_expcnt@20")                   \
+    X(pgx_exppitch, "_pgx_exppitch@20")               \
+    X(pdh_nuicen, "_pdh_nuicen@20")                   \
+    X(pgx_sectioncen, "_pgx_sectioncen@28")           \
+    X(pdhtainno, "_pdhtainno@20")                     \
+    X(pdhtaiari, "_pdhtaiari@20")                     \
+    X(pdhoffset, "_pdhoffset@20")                     \
+    X(pdh_tajyu, "_pdh_tajyu@20")                     \
+    X(pdh_tjyarns, "_pdh_tjyarns@20")                 \
+    X(pdhzigzag, "_pdhzigzag@20")                     \
+    X(pdhtomeni, "_pdhtomeni@20")                     \
+    X(pdhoffnogt, "_pdhoffnogt@20")                   \
+    X(pdhtjynogt, "_pdhtjynogt@20")                   \
+    X(pdh_zgichi, "_pdh_zgichi@20")                   \
+    X(pdh_tmichi, "_pdh_tmichi@20")                   \
+    X(pd_ga2ba, "_pd_ga2ba@8")                        \
+    X(pd_ba2aa, "_pd_ba2aa@12")                       \
+    X(pd_aa_ba2g, "_pd_aa_ba2g@24")                   \
+    X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")               \
+    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")                   \
+    X(pd_gg2bb_byte, "_pd_gg2bb_byte@32")             \
+    X(pd_bb2gg_byte, "_pd_bb2gg_byte@32")             \
+    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")               \
+    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")               \
+    X(pdverchn, "_pdverchn@24")                       \
+    X(fGet_Adat, "_fGet_Adat@24")                     \
+    X(pgx_split_multiple, "_pgx_split_multiple@20")   \
+    X(pdmsamadd, "_pdmsamadd@20")                     \
+    X(pdm1stdel, "_pdm1stdel@20")                     \
+    X(pdmsitdel, "_pdmsitdel@20")                     \
+    X(pdm1stmov, "_pdm1stmov@20")                     \
+    X(pdm1stkot, "_pdm1stkot@20")                     \
+    X(pdmnuistt, "_pdmnuistt@20")                     \
+    X(pdmalllen, "_pdmalllen@20")                     \
+    X(pdmnstlen, "_pdmnstlen@20")                     \
+    X(pdmallspd, "_pdmallspd@20")                     \
+    X(pdmnstspd, "_pdmnstspd@20")                     \
+    X(pdmcdeadd, "_pdmcdeadd@20")                     \
+    X(pdmcdedel, "_pdmcdedel@20")                     \
+    X(pdmdzdata, "_pdmdzdata@20")                     \
+    X(pgx_linetypechng, "_pgx_linetypechng@20")       \
+    X(pgx_gdate_merge, "_pgx_gdate_merge@24")         \
+    X(pgx_codechk, "_pgx_codechk@20")                 \
+    X(pgx_returnend_chk, "_pgx_returnend_chk@20")     \
+    X(pgx_returnend_make, "_pgx_returnend_make@24")   \
+    X(pgx_stno2gno2, "_pgx_stno2gno2@36")             \
+    X(pgx_sttend_bun, "_pgx_sttend_bun@28")           \
+    X(pgx_dxf_gdate_merge, "_pgx_dxf_gdate_merge@28") \
+    X(pbmblmp_p, "_pbmblmp_p@20")                     \
+    X(pbmblmzig, "_pbmblmzig@20")                     \
+    X(pbmblmarc, "_pbmblmarc@20")                     \
+    X(pbmblmspl, "_pbmblmspl@20")                     \
+    X(pbmblmbat, "_pbmblmbat@20")                     \
+    X(pbmblmfed, "_pbmblmfed@20")                     \
+    X(pdh_ksnchk, "_pdh_ksnchk@16")                   \
+    X(pdarcrck, "_pdarcrck@20")                       \
+    X(pbmblimov, "_pbmblimov@20")                     \
+    X(pbmblikot, "_pbmblikot@20")                     \
+    X(pgx_1stadd, "_pgx_1stadd@20")                   \
+    X(pgx_stdel, "_pgx_stdel@20")                     \
+    X(pgx_direcchng, "_pgx_direcchng@20")             \
+    X(pgx_kukan_mod, "_pgx_kukan_mod@24")             \
+    X(pgx_maetunagi, "_pgx_maetunagi@20")             \
     X(pgx_usrtunagi, "_pgx_usrtunagi@20")
 
 struct Api {
@@ -125,6 +175,17 @@ static void small_code_pattern(HostBuffers& h) {
     code_pattern(h, {func_rec(5), func_rec(25, 3, 7), func_rec(28, 2, 4), func_rec(9)});
 }
 
+// A small pattern of every record family the transforms treat apart: a
+// leading feed, a zigzag line with its ' ' record, a value, a machine code,
+// an arc, a polyline, a seam end and a feed, the end record.
+static void transform_pattern(HostBuffers& h) {
+    code_pattern(h, {feed_rec(40, -20), point_rec(0xCA, 0, 0, 10, 90, 30), {1, 0x20, 0, 0, 0, 2, 6, 4},
+                     {1, 0x2A, 3, 0, 0, 0, 0, 0}, func_rec(25, 3, 7), point_rec(0xD0, 1, 0, 12, 50, 50),
+                     point_rec(0xD0, 0, 0, 12, 50, -50), point_rec(0xD8, 1, 0, 15, 60, 0), point_rec(0xD8, 2, 0, 15, 0, 45),
+                     point_rec(0xD8, 0, 0, 15, -35, 25), func_rec(SC_SEAM_END), feed_rec(-70, 80),
+                     point_rec(0xC8, 0, 0, 9, 33, -17)});
+}
+
 // Attribute elements for the split: records from slot 1 on, then the end
 // record.
 static void split_pattern(HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records) {
@@ -140,12 +201,39 @@ static std::vector<uint8_t> params_rec(int16_t step, uint8_t passes, uint8_t zz_
 struct Outcome {
     int16_t status;
     std::vector<int32_t> outputs;  // values handed back through pointers
+    bool shows_file = false;       // a pattern file after the call:
+    bool file_exists = false;      // whether it exists,
+    std::vector<uint8_t> file{};   // and its bytes
 };
 
 struct Case {
     const char* name;
     Outcome (*run)(const Api&, HostBuffers&);
 };
+
+// Elements with settings beside their points: an offset line, a line with
+// multiple stitching and zigzag, a tacked polyline, each with its ' ' record.
+static void attribute_pattern(HostBuffers& h) {
+    code_pattern(h, {point_rec(0xC8, 0x18, 0, 10, 80, 20), {1, 0x20, 12, 0, 0, 0, 0, 0}, feed_rec(0, 40),
+                     point_rec(0xCA, 0x88, 0, 10, 70, 0), {1, 0x20, 0xF6, 0xFF, 3, 1, 6, 4}, feed_rec(-20, 30),
+                     {1, 0x24, 2, 3, 0, 0, 0, 0}, point_rec(0xD8, 1, 0, 12, 60, 0), point_rec(0xD8, 2, 0, 12, 0, 50),
+                     point_rec(0xD8, 0, 0, 12, -40, 20), {1, 0x25, 4, 2, 0, 0, 0, 0}, {1, 0x2A, 6, 0, 0, 0, 0, 0},
+                     feed_rec(30, 30), point_rec(0xC8, 0, 0, 9, 45, 0)});
+}
+
+using Transform = int16_t(VRN_CALL*)(void*, void*, void*, void*, void*);
+
+static Outcome attribute_call(HostBuffers& h, Transform fn, std::initializer_list<std::pair<int, uint16_t>> words) {
+    attribute_pattern(h);
+    for (auto [w, v] : words) h.set_word(w, v);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+static Outcome transform(HostBuffers& h, Transform fn, std::initializer_list<std::pair<int, uint16_t>> words) {
+    transform_pattern(h);
+    for (auto [w, v] : words) h.set_word(w, v);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
 
 // A feed, a valued line, free stitches, a second valued line, a code, the end.
 static void edit_pattern(HostBuffers& h) {
@@ -209,6 +297,200 @@ static Outcome gno2stno(const Api& api, HostBuffers& h, uint16_t element) {
     return {r, {first, last}};
 }
 
+// ---- 4-byte stitch forms ----------------------------------------------------------
+
+static void put_records4(uint8_t* buf, std::initializer_list<std::vector<uint8_t>> records) {
+    for (const auto& r : records) {
+        std::memcpy(buf, r.data(), 4);
+        buf += 4;
+    }
+}
+
+static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t hash = 14695981039346656037ull);
+
+// A buffer the host keeps beside its five: its hash, then its first bytes
+// four to a value.
+static std::vector<int32_t> outputs_of(const std::vector<uint8_t>& buf, size_t shown) {
+    uint64_t hash = fnv1a(buf.data(), buf.size());
+    std::vector<int32_t> out = {(int32_t)(uint32_t)(hash >> 32), (int32_t)(uint32_t)hash};
+    for (size_t i = 0; i + 4 <= shown && i + 4 <= buf.size(); i += 4) {
+        uint32_t v = 0;
+        for (int b = 3; b >= 0; --b) v = (v << 8) | buf[i + b];
+        out.push_back((int32_t)v);
+    }
+    return out;
+}
+
+static Outcome ga2ba(const Api& api, HostBuffers& h, std::initializer_list<HostBuffers::Stitch> table) {
+    int i = 0;
+    for (const auto& s : table) h.set_stitch(i++, s);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)i);
+    h.set_word(PW_DATA_MODE, 9);
+    return {api.pd_ga2ba(h.stitches.data(), h.params.data()), {}};
+}
+
+static Outcome ba2aa(const Api& api, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> b_form) {
+    put_records4(h.stitches.data(), b_form);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)b_form.size());
+    std::vector<uint8_t> destination(48000, 0xEE);
+    int16_t r = api.pd_ba2aa(h.stitches.data(), destination.data(), h.params.data());
+    return {r, outputs_of(destination, 64)};
+}
+
+static Outcome aa_ba2g(const Api& api, HostBuffers& h, int16_t form, std::initializer_list<std::vector<uint8_t>> table) {
+    put_records4(h.stitches.data(), table);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)table.size());
+    return {api.pd_aa_ba2g(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(), form),
+            {}};
+}
+
+static Outcome aa_ba2gg(const Api& api, HostBuffers& h, int16_t form, std::initializer_list<std::vector<uint8_t>> table) {
+    std::vector<uint8_t> stream(64 + ELEMENT_BUFFER_BYTES + 8 * LIM_STITCHES);
+    put_records4(stream.data(), table);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)table.size());
+    uint32_t length = 0xDEAD;
+    int16_t r = api.pgx_aa_ba2gg(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data(), stream.data(), form, &length);
+    std::vector<int32_t> out = {(int32_t)length};
+    for (int32_t v : outputs_of(stream, 160)) out.push_back(v);
+    return {r, out};
+}
+
+// A spread of codes, sign-magnitude components, feeds and parameters.
+#define FOUR_BYTE_TABLE                                                                                          \
+    {{3, 0, 0x0A, 0x80 | 30}, {3, 0, 5, 5}, {27, 0, 0, 9}, {0x21, 4, 0x85, 0x7F}, {0x41, 0, 40, 0x80 | 40},      \
+     {2, 0, 0, 0}, {20, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 20, 20}, {28, 2, 0xC8, 0}, {29, 1, 0, 0}, {8, 0, 1, 1},  \
+     {5, 0, 0, 0}, {3, 0, 0x80 | 60, 0}, {31, 0, 0, 0}}
+
+// ---- byte streams ---------------------------------------------------------------
+
+static const size_t STREAM_BYTES = 64 + ELEMENT_BUFFER_BYTES + 8 * LIM_STITCHES;
+
+// What a stream conversion hands back: its length, the header argument and
+// the stream's bytes up to that length, four to a value.
+static Outcome stream_outcome(int16_t status, uint32_t length, const std::vector<uint8_t>& header,
+                              const std::vector<uint8_t>& stream) {
+    Outcome o{status, {(int32_t)length}};
+    auto pack = [&](const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; i += 4) {
+            uint32_t v = 0;
+            for (size_t k = 0; k < 4 && i + k < n; ++k) v |= (uint32_t)p[i + k] << (8 * k);
+            o.outputs.push_back((int32_t)v);
+        }
+    };
+    pack(header.data(), 64);
+    pack(stream.data(), length < stream.size() ? length : 0);
+    return o;
+}
+
+// A B stream: header (number 123, carried -2, name, tag), then records.
+static std::vector<uint8_t> b_stream(std::initializer_list<std::vector<uint8_t>> records, const char* tag) {
+    std::vector<uint8_t> s(STREAM_BYTES, 0);
+    s[0] = 123;
+    const size_t element_bytes = 8 * (records.size() + 1);
+    s[4] = (uint8_t)element_bytes, s[5] = (uint8_t)(element_bytes >> 8);
+    s[7] = '@';
+    s[16] = 0xFE, s[17] = 0xFF;
+    std::memcpy(s.data() + 32, "PATTERN1", 8);
+    std::memcpy(s.data() + 60, tag, 4);
+    size_t at = 72;
+    for (const auto& r : records) {
+        std::memcpy(s.data() + at, r.data(), 8);
+        at += 8;
+    }
+    return s;
+}
+
+static const std::initializer_list<std::vector<uint8_t>> stream_records = {
+    feed_rec(60, -20), point_rec(0xC8, 0, 0x20, 20, 130, 45), func_rec(9), point_rec(0xCA, 1, 0, 20, 60, 0),
+    point_rec(0xCA, 0, 0, 20, 0, 60), {1, 0x20, 0, 0, 0, 1, 10, 5}, {1, 0x1C, 3, 5, 0, 0, 0, 0},
+    point_rec(0xD4, 1, 0, 20, 80, 10), point_rec(0xD4, 1, 0, 20, 60, 40), point_rec(0xD4, 0, 0, 20, 20, 70),
+    func_rec(2), feed_rec(-30, -30), end_rec()};
+
+// B to G, then the G stream back to B.
+static Outcome streams_both_ways(const Api& api, HostBuffers& h, const char* tag, bool back) {
+    std::vector<uint8_t> stream = b_stream(stream_records, tag), header(64);
+    uint32_t length = 0;
+    int16_t r = api.pd_bb2gg_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data(), header.data(), stream.data(), &length);
+    if (r == 0 && back) {
+        HostBuffers fresh;
+        h = fresh;
+        r = api.pd_gg2bb_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                              header.data(), stream.data(), &length);
+    }
+    return stream_outcome(r, length, header, stream);
+}
+
+// A pattern on which every upgrade step shows, upgraded under a tag.
+static Outcome verchn(const Api& api, HostBuffers& h, const char* tag) {
+    h.set_elements({point_rec(0xC8, 0, 0, 20, 40, 0), feed_rec(10, 0), func_rec(20), func_rec(2),
+                    {0xC6, 0x0A, 0x00, 0x00, 0x05, 0x00, 0x05, 0x00}, end_rec()});
+    return {api.pdverchn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                         (const uint8_t*)tag),
+            {}};
+}
+
+// ---- the pattern file ----------------------------------------------------------
+
+// A directory of this run's own under the system's temporary directory.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device seed;
+        path_ = std::filesystem::temp_directory_path() / ("vrn_host_" + std::to_string(seed()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A header with every byte set, the head record, then the records.
+static std::vector<uint8_t> pattern_file(const std::vector<std::vector<uint8_t>>& records) {
+    std::vector<uint8_t> file(64);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = (uint8_t)(0x90 + 3 * i);
+    std::memcpy(file.data(), "0042", 4);
+    std::memcpy(file.data() + 32, "HOSTFILE", 8);
+    std::memcpy(file.data() + 60, "T120", 4);
+    uint16_t element_bytes = (uint16_t)(8 * (records.size() + 1));
+    file[4] = (uint8_t)element_bytes;
+    file[5] = (uint8_t)(element_bytes >> 8);
+    file.resize(72, 0);
+    for (const auto& r : records) file.insert(file.end(), r.begin(), r.end());
+    return file;
+}
+
+// Feed, arc, machine code, a closed spline missing its start by (2, 1)
+// (corrected by the rebuild), a zigzag line, the end.
+static std::vector<uint8_t> sample_pattern_file() {
+    using pattern_gen::point;
+    return pattern_file({pattern_gen::feed(40, -25), point(0xD0, 1, 0, 18, -120, 120), point(0xD0, 0, 0, 18, -120, -120),
+                         pattern_gen::function(5), point(0xD4, 1, 0, 15, 90, 0), point(0xD4, 1, 0, 15, 0, 80),
+                         point(0xD4, 0, 0, 15, -88, -79), point(0xCA, 0, 0, 20, 70, 30),
+                         pattern_gen::params(0, 0, 2, 10, 6), pattern_gen::function(SC_END)});
+}
+
+// Lays `bytes` down as a file (unless null), completes it and reads it back.
+static Outcome complete_file(const Api& api, HostBuffers& h, const std::vector<uint8_t>* bytes) {
+    TempDir dir;
+    const std::string path = dir.file("pattern.bin");
+    if (bytes) std::ofstream(path, std::ios::binary).write((const char*)bytes->data(), (std::streamsize)bytes->size());
+    Outcome o{api.fGet_Adat(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                            path.c_str()),
+              {}};
+    std::ifstream in(path, std::ios::binary);
+    o.shows_file = true;
+    o.file_exists = (bool)in;
+    o.file.assign(std::istreambuf_iterator<char>(in), {});
+    return o;
+}
+
 // pdm1stadd on a small pattern: cursor stitch and the vector of entry 1.
 static Outcome stitch_add(const Api& api, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records,
                           uint16_t cursor, int16_t dx, int16_t dy) {
@@ -225,6 +507,56 @@ static Outcome stitch_add(const Api& api, HostBuffers& h, std::initializer_list<
             {}};
 }
 
+using Entries = std::initializer_list<std::pair<int16_t, int16_t>>;
+
+// Point-list entries from entry 1 on.
+static void set_entries(HostBuffers& h, Entries entries) {
+    int i = 1;
+    for (auto [x, y] : entries) {
+        h.points[4 * i] = (uint8_t)x, h.points[4 * i + 1] = (uint8_t)((uint16_t)x >> 8);
+        h.points[4 * i + 2] = (uint8_t)y, h.points[4 * i + 3] = (uint8_t)((uint16_t)y >> 8);
+        ++i;
+    }
+}
+
+// A creation on edit_pattern with the given entries.
+static Outcome create_call(EditExport fn, HostBuffers& h, std::initializer_list<std::pair<int, uint16_t>> words,
+                           Entries entries) {
+    edit_pattern(h);
+    h.set_word(PW_DATA_MODE, 1);
+    for (const auto& [w, v] : words) h.set_word(w, v);
+    set_entries(h, entries);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+// A block move of stitches first .. past - 1 by v at pitch 10 on the given records.
+static Outcome block_call(EditExport fn, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records,
+                          uint16_t first, uint16_t past, int16_t vx, int16_t vy) {
+    if (records.size() != 0) code_pattern(h, records);  // else the pattern laid already
+    h.set_word(PW_DATA_MODE, 1);
+    h.set_word(PW_RANGE_START, first);
+    h.set_word(PW_RANGE_END, past);
+    h.set_word(PW_PITCH, 10);
+    set_entries(h, {{vx, vy}});
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+// The closure check on the host's point list: entries 0.., n.
+static Outcome closure(const Api& api, HostBuffers& h, int16_t n, Entries entries) {
+    int i = 0;
+    for (auto [x, y] : entries) {
+        h.points[4 * i] = (uint8_t)x, h.points[4 * i + 1] = (uint8_t)((uint16_t)x >> 8);
+        h.points[4 * i + 2] = (uint8_t)y, h.points[4 * i + 3] = (uint8_t)((uint16_t)y >> 8);
+        ++i;
+    }
+    uint16_t sx = 0xAAAA, sy = 0x5555;
+    const int16_t r = api.pdh_ksnchk(n, h.points.data(), &sx, &sy);
+    return {r, {sx, sy}};
+}
+
+static const std::vector<uint8_t> line_40 = point_rec(0xC8, 0, 0, 10, 40, 0);
+static const std::vector<uint8_t> line_30 = point_rec(0xC8, 0, 0, 10, 30, 0);
+
 static const std::vector<uint8_t> tack_start_2 = {1, 0x24, 2, 3, 0, 0, 0, 0};
 static const std::vector<uint8_t> zigzag_params = {1, 0x20, 0, 0, 0, 0, 4, 10};
 static const std::vector<uint8_t> value_5 = {1, 0x2A, 5, 0, 0, 0, 0, 0};
@@ -232,6 +564,114 @@ static const std::vector<uint8_t> value_5 = {1, 0x2A, 5, 0, 0, 0, 0, 0};
 static Outcome split(const Api& api, HostBuffers& h) {
     return {api.pgx_split_multiple(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                    h.params.data()),
+            {}};
+}
+
+// The code check on a stitch table laid raw: {code, value byte, word} per
+// record, word 0 their count; the outputs are the first marks.
+static Outcome codechk(const Api& api, HostBuffers& h, std::initializer_list<HostBuffers::Stitch> table,
+                       uint16_t first, int16_t last) {
+    int i = 0;
+    for (const HostBuffers::Stitch& s : table) h.set_stitch(i++, s);
+    h.set_word(PW_STITCH_COUNT, (uint16_t)i);
+    std::vector<uint16_t> marks(LIM_STITCHES, 0x7777);
+    int16_t r = api.pgx_codechk(h.stitches.data(), (uint16_t*)h.params.data(), first, last, marks.data());
+    Outcome o{r, {}};
+    for (int k = 0; k < i + 2; ++k) o.outputs.push_back(marks[k]);
+    o.outputs.push_back(marks[LIM_STITCHES - 1]);
+    return o;
+}
+
+// A feed, a line and, when closed, a code 2 and a feed back to the start.
+static void return_pattern(HostBuffers& h, bool closed, uint16_t word2) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 20, 100, 0)});
+    if (closed) {
+        h.set_record(3, func_rec(2));
+        h.set_record(4, feed_rec(-100, 0));  // short of the start by (30, 20)
+        h.set_record(5, end_rec());
+    } else {
+        h.set_record(3, end_rec());
+    }
+    h.set_word(PW_DROP_END_FEED, word2);
+}
+
+static Outcome returnend_chk(const Api& api, HostBuffers& h) {
+    return {api.pgx_returnend_chk(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data()),
+            {}};
+}
+
+static Outcome returnend_make(const Api& api, HostBuffers& h, uint16_t mode) {
+    return {api.pgx_returnend_make(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data(), mode),
+            {}};
+}
+
+// A feed, a line, free stitches and a tacked line: the element of one
+// stitch, and the cut of from .. to.
+static void numbers_pattern(HostBuffers& h) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 10, 100, 0), point_rec(0xC4, 0, 0, 0, 10, 0),
+                    point_rec(0xC4, 0, 0, 0, 0, 10), feed_rec(-50, 0), {1, 0x24, 4, 2, 0, 0, 0, 0},
+                    point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()});
+}
+
+static Outcome stno2gno2(const Api& api, HostBuffers& h, int16_t stitch) {
+    numbers_pattern(h);
+    uint16_t element = 0xAAAA, last_record = 0xAAAA, needs_cut = 0xAAAA;
+    int16_t r = api.pgx_stno2gno2(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                  h.params.data(), stitch, &element, &last_record, &needs_cut);
+    return {r, {element, last_record, needs_cut}};
+}
+
+static Outcome sttend_bun(const Api& api, HostBuffers& h, uint16_t from, uint16_t to) {
+    numbers_pattern(h);
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    uint16_t first = 0xAAAA, last = 0xAAAA;
+    int16_t r = api.pgx_sttend_bun(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data(), &first, &last);
+    return {r, {first, last}};
+}
+
+// The line-type change of stitches from .. to of lines and feeds.
+static Outcome linetypechng(const Api& api, HostBuffers& h, uint16_t from, uint16_t to, uint16_t target) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xC8, 0, 0, 10, 100, 0), point_rec(0xC8, 0, 0, 10, 0, 50),
+                    feed_rec(50, 0), point_rec(0xC8, 0, 0, 20, 60, 0), end_rec()});
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    h.set_word(PW_NEW_KIND, target);
+    h.set_word(PW_PITCH, 20);
+    h.set_word(PW_CODE_FLAGS, 0x20);
+    return {api.pgx_linetypechng(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data()),
+            {}};
+}
+
+// The line-type change to even pitch of an arc and the line after it.
+static Outcome linetypechng_arc(const Api& api, HostBuffers& h, uint16_t from, uint16_t to) {
+    h.set_elements({feed_rec(30, 20), point_rec(0xD0, 1, 0, 10, 60, 60), point_rec(0xD0, 0, 0, 10, 60, -60),
+                    point_rec(0xC8, 0, 0, 10, 50, 0), end_rec()});
+    h.set_word(PW_RANGE_START, from);
+    h.set_word(PW_RANGE_END, to);
+    h.set_word(PW_NEW_KIND, 28);
+    h.set_word(PW_PITCH, 15);
+    return {api.pgx_linetypechng(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                 h.params.data()),
+            {}};
+}
+
+// Short lines of one head and of another, an arc, a free stitch, feeds;
+// `runs` further short lines after them.
+static Outcome gdate_merge(const Api& api, HostBuffers& h, int runs, int16_t max_length) {
+    h.set_elements({point_rec(0xD0, 1, 0, 10, 14, 14), point_rec(0xD0, 0, 0, 10, 14, -14),
+                    point_rec(0xC4, 0, 0, 0, 3, 4), point_rec(0xC8, 0, 0, 10, 10, 0), point_rec(0xC8, 0, 0, 5, 10, 0),
+                    feed_rec(30, 0), point_rec(0xC8, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 5, 0),
+                    point_rec(0xC8, 0, 0, 10, 50, 0), point_rec(0xC8, 0, 0, 10, 5, 0), feed_rec(3, 0)});
+    int slot = 12;
+    for (int k = 0; k < runs; ++k) h.set_record(slot++, point_rec(0xC8, 0, 0, 10, 5, 1));
+    h.set_record(slot, end_rec());
+    return {api.pgx_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                h.params.data(), max_length),
             {}};
 }
 
@@ -281,6 +721,151 @@ static const Case cases[] = {
     {"pgx_gno2stno unused slot", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 40); }},
     {"pgx_gno2stno beyond the slots", [](const Api& api, HostBuffers& h) { return gno2stno(api, h, 60000); }},
 
+    {"pgx_1ga_2_1g every code",
+     [](const Api& api, HostBuffers& h) {
+         int16_t any = 0;
+         for (int c = 0; c < 32; ++c) {
+             h.set_stitch(c, {(uint8_t)(c | (c & 3) << 5), (uint8_t)(c + 1), (int16_t)(0x1234 + c), 0x5678});
+             any = (int16_t)(any | api.pgx_1ga_2_1g(h.stitches.data() + 6 * c, h.elements.data() + 8 * (c + 1)));
+         }
+         return Outcome{any, {}};
+     }},
+    {"pd_ga2ba",
+     [](const Api& api, HostBuffers& h) {
+         return ga2ba(api, h, {{3, 0, 100, -60}, {27, 0, -5, 127}, {0x21, 7, 12, -12}, {25, 3, 0x1234, 0},
+                               {28, 2, 0x0134, 0}, {29, 3, 0, 0}, {9, 0, 5, 5}, {20, 0, 0, 0}, {30, 4, 0, 0}});
+     }},
+    {"pd_ga2ba move out of range",
+     [](const Api& api, HostBuffers& h) {
+         return ga2ba(api, h, {{1, 0, 10, 0}, {1, 0, -128, 0}, {31, 0, 0, 0}});
+     }},
+    {"pd_ga2ba count refused",
+     [](const Api& api, HostBuffers& h) {
+         h.set_stitch(0, {1, 0, 10, 0});
+         h.set_word(PW_STITCH_COUNT, 20001);
+         return Outcome{api.pd_ga2ba(h.stitches.data(), h.params.data()), {}};
+     }},
+    {"pd_ba2aa",
+     [](const Api& api, HostBuffers& h) {
+         return ba2aa(api, h, {{3, 0, 5, 5}, {1, 0, 1, 2}, {1, 0, 3, 4}, {2, 0, 0, 0}, {0x1B, 0, 0x85, 20},
+                               {1, 0, 5, 6}, {20, 0, 0, 0}, {8, 0, 0, 0}, {30, 0, 0, 0}, {31, 0, 0, 0}});
+     }},
+    {"pd_ba2aa moved record too long",
+     [](const Api& api, HostBuffers& h) {
+         return ba2aa(api, h, {{8, 0, 0, 0}, {3, 0, 100, 100}, {31, 0, 0, 0}});
+     }},
+    {"pd_aa_ba2g a form", [](const Api& api, HostBuffers& h) { return aa_ba2g(api, h, 0, FOUR_BYTE_TABLE); }},
+    {"pd_aa_ba2g b form", [](const Api& api, HostBuffers& h) { return aa_ba2g(api, h, 16, FOUR_BYTE_TABLE); }},
+    {"pd_aa_ba2g no end record",
+     [](const Api& api, HostBuffers& h) { return aa_ba2g(api, h, 0, {{1, 0, 0x85, 2}, {0x3F, 0, 0, 0}}); }},
+    {"pgx_aa_ba2gg a form", [](const Api& api, HostBuffers& h) { return aa_ba2gg(api, h, 0, FOUR_BYTE_TABLE); }},
+    {"pgx_aa_ba2gg b form", [](const Api& api, HostBuffers& h) { return aa_ba2gg(api, h, 16, FOUR_BYTE_TABLE); }},
+    {"pgx_aa_ba2gg count refused",
+     [](const Api& api, HostBuffers& h) {
+         h.set_word(PW_STITCH_COUNT, 8000);
+         std::vector<uint8_t> stream(64);
+         uint32_t length = 0xDEAD;
+         int16_t r = api.pgx_aa_ba2gg(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                      h.params.data(), stream.data(), 0, &length);
+         return Outcome{r, {(int32_t)length}};
+     }},
+
+    {"pd_bb2gg_byte", [](const Api& api, HostBuffers& h) { return streams_both_ways(api, h, "G000", false); }},
+    {"pd_bb2gg_byte, upgraded by E017",
+     [](const Api& api, HostBuffers& h) { return streams_both_ways(api, h, "E017", false); }},
+    {"pd_gg2bb_byte of that stream",
+     [](const Api& api, HostBuffers& h) { return streams_both_ways(api, h, "G000", true); }},
+    {"pd_gg2bb_byte refused: zigzag kind 3",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> stream = b_stream({point_rec(0xCA, 0, 0, 20, 60, 0), {1, 0x20, 0, 0, 0, 3, 10, 5},
+                                                 end_rec()},
+                                                "G000"),
+                              header(64);
+         stream[5] = 0;  // a G header's element bytes, big-endian: 4 records
+         stream[4] = 0;
+         stream[5] = 32;
+         uint32_t length = 7;
+         int16_t r = api.pd_gg2bb_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                       h.params.data(), header.data(), stream.data(), &length);
+         return stream_outcome(r, length, header, stream);
+     }},
+
+    {"pgx_dxf_gdate_merge on the G stream of that pattern",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> stream = b_stream(stream_records, "G000"), header(64);
+         uint32_t length = 0;
+         api.pd_bb2gg_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                           header.data(), stream.data(), &length);
+         HostBuffers fresh;
+         h = fresh;
+         int16_t r = api.pgx_dxf_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                             h.params.data(), stream.data(), 80);
+         return stream_outcome(r, length, header, stream);
+     }},
+
+    {"pd_gg2bb_chk, a record of each finding",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({point_rec(0xC8, 0, 0, 150, 40, 0), point_rec(0xDC, 0, 0, 20, 5, 5), func_rec(25, 1, 2),
+                         func_rec(28, 1, 3), func_rec(29, 4), point_rec(0xCA, 0, 0, 20, 40, 0),
+                         {1, 0x20, 0, 0, 0, 3, 101, 4}, {1, 0x25, 2, 10}, {1, 0x2A, 5}, func_rec(9), func_rec(5),
+                         end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 13);
+         std::vector<int16_t> flags(5000);
+         int16_t r = api.pd_gg2bb_chk(h.elements.data(), h.params.data(), flags.data(), 0);
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 14)};
+     }},
+    {"pd_gg2bb_chk, autofix after a short-stitched call",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({point_rec(0xC4, 0, 0, 0, 100, 0), end_rec()});
+         api.pgx_stno2gno(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                          0);
+         h.set_elements({{0xC4, 0x00, 0x00, 0xC8, 0x96, 0x00, 0x96, 0x00}, point_rec(0xC8, 0, 0, 150, 40, 0),
+                         end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 4);
+         std::vector<int16_t> flags(5000);
+         int16_t r = api.pd_gg2bb_chk(h.elements.data(), h.params.data(), flags.data(), 1);
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 4)};
+     }},
+    {"pd_bb2gg_chk, a record of each finding",
+     [](const Api& api, HostBuffers& h) {
+         h.set_elements({func_rec(28, 2, 1), func_rec(28, 3, 1), point_rec(0xCA, 0, 0, 20, 40, 0),
+                         {1, 0x20, 0, 0, 0, 0, 1, 5}, func_rec(14), {1, 0x20, 0, 0, 0, 0, 0, 5}, end_rec()});
+         h.set_word(PW_ELEMENT_COUNT, 30000);
+         std::vector<uint16_t> flags(5000);
+         int16_t r = api.pd_bb2gg_chk(h.elements.data(), h.params.data(), flags.data());
+         return Outcome{r, std::vector<int32_t>(flags.begin(), flags.begin() + 8)};
+     }},
+
+    {"pdverchn E017, every step", [](const Api& api, HostBuffers& h) { return verchn(api, h, "E017"); }},
+    {"pdverchn T103, later steps", [](const Api& api, HostBuffers& h) { return verchn(api, h, "T103"); }},
+    {"pdverchn G000, current", [](const Api& api, HostBuffers& h) { return verchn(api, h, "G000"); }},
+    {"pdverchn E017, too many seam ends",
+     [](const Api& api, HostBuffers& h) {
+         int slot = 1;
+         for (int k = 0; k < 2000; ++k) {
+             h.set_record(slot++, point_rec(0xC8, 0, 0, 20, 40, 0));
+             h.set_record(slot++, feed_rec(10, 0));
+         }
+         h.set_record(slot, end_rec());
+         const uint8_t tag[4] = {'E', '0', '1', '7'};
+         return Outcome{api.pdverchn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                     h.params.data(), tag),
+                        {}};
+     }},
+
+    {"fGet_Adat completes a pattern file",
+     [](const Api& api, HostBuffers& h) {
+         const std::vector<uint8_t> file = sample_pattern_file();
+         return complete_file(api, h, &file);
+     }},
+    {"fGet_Adat file shorter than its records",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> file = sample_pattern_file();
+         file.resize(file.size() - 5);
+         return complete_file(api, h, &file);
+     }},
+    {"fGet_Adat missing file", [](const Api& api, HostBuffers& h) { return complete_file(api, h, nullptr); }},
+
     {"pdm1stadd line cut",
      [](const Api& api, HostBuffers& h) {
          return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 3, 0, 7);
@@ -308,6 +893,83 @@ static const Case cases[] = {
      [](const Api& api, HostBuffers& h) {
          return stitch_add(api, h, {point_rec(0xC8, 0, 0, 10, 100, 0), end_rec()}, 10, 0, 7);
      }},
+    {"pdhrotate 33.3 degrees about (25, -40)",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pdhrotate, {{PW_ANGLE, 333}, {PW_SIDE, 0}, {PW_CENTRE_X, 25}, {PW_CENTRE_Y, 0xFFD8}});
+     }},
+    {"pdhrotate 90 degrees the other way",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhrotate, {{PW_ANGLE, 900}, {PW_SIDE, 1}}); }},
+    {"pdhrotate angle 0",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhrotate, {{PW_ANGLE, 0}}); }},
+    {"pgx_rotate 123.4 degrees about (-60, 15)",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pgx_rotate, {{PW_ANGLE, 1234}, {PW_CENTRE_X, 0xFFC4}, {PW_CENTRE_Y, 15}});
+     }},
+    {"pgx_expcnt 1.5 x 0.7 about (10, 10)",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pgx_expcnt,
+                          {{PW_SCALE_X, 1500}, {PW_SCALE_Y, 700}, {PW_CENTRE_X, 10}, {PW_CENTRE_Y, 10}});
+     }},
+    {"pgx_exppitch 2.5 x 2.5",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pgx_exppitch, {{PW_SCALE_X, 2500}, {PW_SCALE_Y, 2500}});
+     }},
+    {"pgx_exppitch scale 99",
+     [](const Api& api, HostBuffers& h) {
+         return transform(h, api.pgx_exppitch, {{PW_SCALE_X, 99}, {PW_SCALE_Y, 1000}});
+     }},
+    {"pdh_nuicen", [](const Api& api, HostBuffers& h) { return transform(h, api.pdh_nuicen, {}); }},
+    {"pgx_sectioncen 3..20",
+     [](const Api& api, HostBuffers& h) {
+         transform_pattern(h);
+         return Outcome{api.pgx_sectioncen(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                           h.params.data(), 3, 20),
+                        {}};
+     }},
+    {"pdhtainno mode 11",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtainno, {{PW_OP_KIND, 11}}); }},
+    {"pdhtainno mode 15",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtainno, {{PW_OP_KIND, 15}}); }},
+    {"pdhtainno mode 9", [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtainno, {{PW_OP_KIND, 9}}); }},
+    {"pdhtaiari word 10",
+     [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtaiari, {{PW_OP_KIND, 10}}); }},
+
+    {"pdhoffset distance 25 side 2",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdhoffset, {{PW_ATTR_ELEMENT, 2}, {PW_DISTANCE, 25}, {PW_SIDE, 2}});
+     }},
+    {"pdhoffset word 17 on a point",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdhoffset, {{PW_ATTR_ELEMENT, 1}, {PW_DISTANCE, 25}});
+     }},
+    {"pdh_tajyu kind 16 count 4",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdh_tajyu, {{PW_ATTR_ELEMENT, 5}, {PW_OP_KIND, 16}, {PW_TACK_MODE_END, 0x80},
+                                                  {PW_MULTI_COUNT, 4}, {PW_DISTANCE, 8}, {PW_SIDE, 1}});
+     }},
+    {"pdh_tjyarns offset onto the polyline",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdh_tjyarns,
+                               {{PW_CURSOR, 30}, {PW_OP_KIND, 24}, {PW_MULTI_COUNT, 2}, {PW_DISTANCE, 6}});
+     }},
+    {"pdh_tjyarns remove the multiple stitching",
+     [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdh_tjyarns, {{PW_CURSOR, 14}, {PW_OP_KIND, 0}}); }},
+    {"pdhzigzag onto the offset line",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdhzigzag,
+                               {{PW_CURSOR, 3}, {PW_OP_KIND, 2}, {PW_ZIGZAG_KIND, 2}, {PW_ZIGZAG_WIDTH, 9}, {PW_PITCH, 7}});
+     }},
+    {"pdhtomeni overlap off, tacks 3 and 5",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdhtomeni, {{PW_CURSOR, 30}, {PW_OP_KIND, 2}, {PW_TACK_COUNT_START, 3},
+                                                  {PW_TACK_COUNT_END, 5}, {PW_TACK_MODE_START, 4}, {PW_TACK_MODE_END, 2}});
+     }},
+    {"pdhoffnogt from 0", [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdhoffnogt, {}); }},
+    {"pdhtjynogt from 0", [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdhtjynogt, {}); }},
+    {"pdh_zgichi on the zigzag line",
+     [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdh_zgichi, {{PW_CURSOR, 14}}); }},
+    {"pdh_tmichi on the polyline",
+     [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdh_tmichi, {{PW_CURSOR, 30}}); }},
     {"pgx_split_multiple line, three passes",
      [](const Api& api, HostBuffers& h) {
          split_pattern(h, {point_rec(0xC8, 0x08, 0, 25, 100, 0), params_rec(10, 3)});
@@ -333,6 +995,73 @@ static const Case cases[] = {
                            params_rec(10, 2)});
          return split(api, h);
      }},
+    {"pgx_linetypechng lines", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 8); }},
+    {"pgx_linetypechng feeds across a feed",
+     [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 14, 18, 0); }},
+    {"pgx_linetypechng spline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 20); }},
+    {"pgx_linetypechng polyline", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 2, 19, 24); }},
+    {"pgx_linetypechng even polyline",
+     [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 4, 12, 28); }},
+    {"pgx_linetypechng arc to even pitch",
+     [](const Api& api, HostBuffers& h) { return linetypechng_arc(api, h, 1, 17); }},
+    {"pgx_linetypechng arc middle to even pitch",
+     [](const Api& api, HostBuffers& h) { return linetypechng_arc(api, h, 4, 9); }},
+    {"pgx_linetypechng range order", [](const Api& api, HostBuffers& h) { return linetypechng(api, h, 9, 4, 8); }},
+    {"pgx_gdate_merge runs of one head",
+     [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 0, 20); }},
+    {"pgx_gdate_merge a run above 300 records",
+     [](const Api& api, HostBuffers& h) { return gdate_merge(api, h, 301, 20); }},
+    {"pgx_codechk every rule",
+     [](const Api& api, HostBuffers& h) {
+         return codechk(api, h,
+                        {{1, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}, {2, 0, 0, 0}, {6, 0, 0, 0}, {3, 0, 0, 0},
+                         {6, 0, 0, 0}, {25, 2, 1, 0}, {12, 0, 0, 0}, {25, 3, 0, 0}, {25, 2, 1, 0}, {25, 2, 0, 0},
+                         {25, 2, 0, 0}, {7, 0, 0, 0}, {31, 0, 0, 0}},
+                        0, 14);
+     }},
+    {"pgx_codechk part of the range",
+     [](const Api& api, HostBuffers& h) {
+         return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}, {20, 0, 0, 0}, {31, 0, 0, 0}}, 2, 30000);
+     }},
+    {"pgx_codechk above the table",
+     [](const Api& api, HostBuffers& h) { return codechk(api, h, {{20, 0, 0, 0}, {20, 0, 0, 0}}, 20000, 30000); }},
+
+    {"pgx_returnend_chk open",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_chk(api, h);
+     }},
+    {"pgx_returnend_make open, mode 0",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_make(api, h, 0);
+     }},
+    {"pgx_returnend_make short of the start, mode 0",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, true, 0);
+         return returnend_make(api, h, 0);
+     }},
+    {"pgx_returnend_make short of the start, mode 0, word 2 = 1",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, true, 1);
+         Outcome o = returnend_make(api, h, 0);
+         o.outputs.push_back(returnend_chk(api, h).status);
+         return o;
+     }},
+    {"pgx_returnend_make open, mode 1",
+     [](const Api& api, HostBuffers& h) {
+         return_pattern(h, false, 0);
+         return returnend_make(api, h, 1);
+     }},
+
+    {"pgx_stno2gno2 middle of a line", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 5); }},
+    {"pgx_stno2gno2 free stitch", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 12); }},
+    {"pgx_stno2gno2 inside a start tack", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 15); }},
+    {"pgx_stno2gno2 beyond the data", [](const Api& api, HostBuffers& h) { return stno2gno2(api, h, 400); }},
+    {"pgx_sttend_bun inside a line", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 4, 7); }},
+    {"pgx_sttend_bun one cut", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 1, 1); }},
+    {"pgx_sttend_bun into the tacked line", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 8, 20); }},
+    {"pgx_sttend_bun range order", [](const Api& api, HostBuffers& h) { return sttend_bun(api, h, 9, 3); }},
 
     {"pdmsamadd line stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 3}}); }},
     {"pdmsamadd valued first stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pdmsamadd, h, {{14, 1}}); }},
@@ -422,6 +1151,83 @@ static const Case cases[] = {
                            0, 30);
      }},
 
+    {"pbmblmp_p", [](const Api& a, HostBuffers& h) { return edit_call(a.pbmblmp_p, h, {{14, 2}, {15, 8}, {7, 20}}); }},
+    {"pbmblmp_p to the data end",
+     [](const Api& a, HostBuffers& h) { return edit_call(a.pbmblmp_p, h, {{14, 2}, {15, 14}, {7, 20}}); }},
+    {"pbmblmzig", [](const Api& a, HostBuffers& h) {
+         return edit_call(a.pbmblmzig, h, {{14, 1}, {15, 8}, {7, 20}, {12, 6}, {13, 1}}); }},
+    {"pbmblmzig below range first", [](const Api& a, HostBuffers& h) {
+         return edit_call(a.pbmblmzig, h, {{14, 1}, {15, 8}, {7, 1}, {12, 191}}); }},
+    {"pbmblmarc", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmarc, h, {{14, 1}, {15, 8}, {7, 10}}, {{30, 20}}); }},
+    {"pbmblmarc collinear", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmarc, h, {{14, 1}, {15, 6}, {7, 10}}, {{30, 0}}); }},
+    {"pbmblmspl", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmspl, h, {{14, 1}, {15, 8}, {7, 10}, {5, 2}}, {{20, 10}, {20, -10}}); }},
+    {"pbmblmspl 301 vectors", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmspl, h, {{14, 1}, {15, 8}, {7, 10}, {5, 301}}, {{20, 10}}); }},
+    {"pbmblmbat", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmbat, h, {{14, 1}, {15, 8}, {7, 10}, {5, 2}}, {{20, 10}, {20, -10}}); }},
+    {"pbmblmbat no vectors", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmbat, h, {{14, 2}, {15, 12}, {7, 15}, {5, 0}}, {}); }},
+    {"pbmblmfed after sewing", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmfed, h, {{14, 6}, {15, 8}, {5, 1}}, {{0, 30}}); }},
+    {"pbmblmfed to the data end", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmfed, h, {{14, 8}, {15, 14}, {5, 0}}, {}); }},
+    {"pdh_ksnchk closes", [](const Api& a, HostBuffers& h) {
+         return closure(a, h, 4, {{0, 0}, {100, 0}, {0, 100}, {-98, -99}}); }},
+    {"pdh_ksnchk open", [](const Api& a, HostBuffers& h) { return closure(a, h, 3, {{0, 0}, {100, 0}, {-95, 0}}); }},
+    {"pdh_ksnchk two entries", [](const Api& a, HostBuffers& h) { return closure(a, h, 2, {{1, 0}, {0, 0}}); }},
+    {"pdh_ksnchk beyond the list", [](const Api& a, HostBuffers& h) { return closure(a, h, 302, {{1, 1}}); }},
+    {"pdarcrck", [](const Api& a, HostBuffers&) { return Outcome{a.pdarcrck(100, 0, 0, 100, 50), {}}; }},
+    {"pdarcrck radius too small", [](const Api& a, HostBuffers&) { return Outcome{a.pdarcrck(100, 0, 0, 100, 80), {}}; }},
+    {"pdarcrck collinear", [](const Api& a, HostBuffers&) { return Outcome{a.pdarcrck(100, 0, 200, 0, 0), {}}; }},
+    {"pbmblimov free stitches", [](const Api& a, HostBuffers& h) {
+         edit_pattern(h);
+         return block_call(a.pbmblimov, h, {}, 6, 8, 5, -3); }},
+    {"pbmblikot free stitches", [](const Api& a, HostBuffers& h) {
+         edit_pattern(h);
+         return block_call(a.pbmblikot, h, {}, 6, 8, 5, -3); }},
+    {"pbmblimov seam end and code 25", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h, {line_40, line_30, func_rec(2), func_rec(25, 3, 7), feed_rec(0, 50), line_30},
+                           4, 7, 0, 10); }},
+    {"pbmblikot seam end and code 25", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblikot, h, {line_40, line_30, func_rec(2), func_rec(25, 3, 7), feed_rec(0, 50), line_30},
+                           4, 7, 0, 10); }},
+    {"pbmblimov after a trim", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h, {line_40, func_rec(2), feed_rec(0, 50), line_40}, 5, 8, 3, 4); }},
+    {"pbmblikot at the data start", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblikot, h, {line_40, line_30, line_40}, 0, 4, 5, 5); }},
+    {"pbmblimov block ending on a code", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h, {line_40, func_rec(5), line_30}, 2, 5, 5, 0); }},
+    {"pbmblimov zero end of a polyline", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h,
+                           {point_rec(0xD8, 1, 0, 10, 30, 0), point_rec(0xD8, 0, 0, 10, 0, 30),
+                            point_rec(0xD8, 1, 0, 10, 30, 0), point_rec(0xD8, 0, 0, 10, 0, 30), line_30},
+                           6, 12, 0, -30); }},
+    {"pbmblikot inside a polyline", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblikot, h,
+                           {point_rec(0xD8, 1, 0, 10, 100, 0), point_rec(0xD8, 1, 0, 10, 0, 100),
+                            point_rec(0xD8, 0, 0, 10, -50, 0), line_40},
+                           5, 15, 0, 10); }},
+    {"pbmblmfed after a code 20", [](const Api& a, HostBuffers& h) {
+         code_pattern(h, {line_40, func_rec(20), point_rec(0xC4, 0, 0, 0, 7, 7), point_rec(0xC4, 0, 0, 0, -4, 9),
+                          line_40});
+         h.set_word(PW_DATA_MODE, 1);
+         h.set_word(PW_RANGE_START, 5);
+         h.set_word(PW_RANGE_END, 7);
+         return Outcome{a.pbmblmfed(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                    h.params.data()), {}}; }},
+    {"pbmblmp_p after a code 20 and a seam end", [](const Api& a, HostBuffers& h) {
+         code_pattern(h, {line_40, func_rec(20), func_rec(2), point_rec(0xC4, 0, 0, 0, 7, 7), func_rec(FC_VALUE, 4),
+                          point_rec(0xC4, 0, 0, 0, -4, 9), line_40, func_rec(FC_VALUE, 3)});
+         h.set_word(PW_DATA_MODE, 1);
+         h.set_word(PW_RANGE_START, 6);
+         h.set_word(PW_RANGE_END, 8);
+         h.set_word(PW_PITCH, 10);
+         return Outcome{a.pbmblmp_p(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                    h.params.data()), {}}; }},
+
     // Section operations and connections.
     {"pgx_1stadd at the cursor, the feed compensates",
      [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_1stadd, h, {{14, 3}, {36, 1}, {38, 1}, {37, 0x20}}, 3, 4); }},
@@ -476,7 +1282,7 @@ static const Case cases[] = {
 
 // ---- dump -------------------------------------------------------------------
 
-static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t hash = 14695981039346656037ull) {
+static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t hash) {
     for (size_t i = 0; i < n; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
     return hash;
 }
@@ -528,6 +1334,16 @@ static void dump(const Case& c, const Outcome& o, const HostBuffers& h) {
         std::printf("outputs");
         for (int32_t v : o.outputs) std::printf(" %08x", (unsigned)(uint32_t)v);
         std::printf("\n");
+    }
+    if (o.shows_file && o.file_exists) {
+        std::printf("file: %zu bytes, hash %016llx\n", o.file.size(), (unsigned long long)fnv1a(o.file));
+        for (size_t at = 0; at < o.file.size(); at += 16) {
+            std::printf("  %6zu:", at);
+            for (size_t b = at; b < at + 16 && b < o.file.size(); ++b) std::printf(" %02x", o.file[b]);
+            std::printf("\n");
+        }
+    } else if (o.shows_file) {
+        std::printf("file: absent\n");
     }
     dump_buffers(h, 40);
 }
