@@ -195,8 +195,11 @@ int16_t sect_exec(int16_t (*core)(), bool treat_open) {
     if (treat_open) closed = 1;
     payment.due = false;
     int16_t status = core();
+    // Found before the finish, which may take the record paid from out of
+    // the list (a code 2 after a code 20).
+    const int16_t target = status == 0 && payment.due ? dz_target(payment.after) : 0;
     status = edit_finish(status, closed);
-    if (status == 0 && payment.due) status = dz_pay_back(payment.after, payment.value, closed);
+    if (status == 0 && payment.due) status = dz_pay_back_to(target, payment.value, closed);
     payment.due = false;
     status = core_close(status, closed, false);
     if (status != 0) return exec_a_restore(status);
@@ -276,8 +279,10 @@ int16_t core_stitches_delete_keep_rest() {
     uint16_t paid = 0;
     stitch_sum_values((uint16_t)first, (int16_t)(past - 1), &paid);
     uint16_t pred = 0;
-    int16_t status = edit_finish(delete_keep_rest(&pred), closed);
-    if (status == 0) status = dz_pay_back(pred, (int16_t)paid, closed);
+    int16_t status = delete_keep_rest(&pred);
+    const int16_t target = status == 0 ? dz_target(pred) : 0;
+    status = edit_finish(status, closed);
+    if (status == 0) status = dz_pay_back_to(target, (int16_t)paid, closed);
     return core_close(status, closed, false);
 }
 

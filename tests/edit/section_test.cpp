@@ -231,6 +231,13 @@ const DeleteCase delete_cases[] = {
      {sewn_line(50, 0), star(5), sewn_line(0, 30), star(7), feed_rec(20, 20), sewn_line(0, 40), star(-2), end_rec()},
      {{14, 5}, {6, 3}, {36, 0}},
      {sewn_line(50, 0), star(5), seam_end(), feed_rec(20, 20), sewn_line(0, 40), star(5), end_rec()}},
+    // The record before the run is a code 2 after a code 20, which the finish
+    // takes out: the values still reach the next value record.
+    {"values paid from behind a seam end the finish drops",
+     {sewn_line(30, 0), func_rec(20), seam_end(), sewn_line(0, 30), star(5), feed_rec(20, 20), sewn_line(0, 40),
+      star(-2), end_rec()},
+     {{14, 5}, {6, 3}, {36, 0}},
+     {sewn_line(30, 0), func_rec(20), feed_rec(20, 20), sewn_line(0, 40), star(3), end_rec()}},
     // Closed before, the run reaching the data end: no return is re-made.
     {"up to the end of a closed pattern",
      {sewn_line(50, 0), seam_end(), feed_rec(-50, 0), end_rec()},
@@ -355,6 +362,17 @@ TEST_F(Section, DirectionChangePaysTheSectionsValues) {
 
 // A point move before (which keeps value records in the ranges it deletes)
 // changes nothing: the section's value records go and are paid on.
+// The lead-in follows a code 2 after a code 20, which the finish takes out:
+// the section's value still reaches the next value record.
+TEST_F(Section, DirectionChangePaysFromBehindADroppedSeamEnd) {
+    load({sewn_line(30, 0), func_rec(20), seam_end(), sewn_line(40, 0), star(6), feed_rec(0, 20), sewn_line(0, 30),
+          star(-2), end_rec()});
+    EXPECT_EQ(call(pgx_direcchng, {{14, 5}, {15, 9}}), 0);
+    EXPECT_EQ(records(), (Records{sewn_line(30, 0), func_rec(20), feed_rec(40, 0), single(-10, 0), single(-10, 0),
+                                  single(-10, 0), single(-10, 0), seam_end(), feed_rec(40, 20), sewn_line(0, 30),
+                                  star(4), end_rec()}));
+}
+
 TEST_F(Section, SectionValuesGoWhateverTheLastEditKept) {
     const Records valued = {sewn_line(30, 0), sewn_line(40, 0), star(6), feed_rec(0, 20), sewn_line(0, 30), star(-2),
                             end_rec()};
