@@ -36,7 +36,7 @@ Records cat(std::initializer_list<Records> parts) {
 const std::vector<uint8_t> line_a = line_with(0x40, 10, 30, 0), line_b = line_with(0, 10, 0, 30);
 const Records two_lines = {line_a, line_b, end_rec()};
 
-class Connect : public ::testing::Test, protected EditCall {
+class Connection : public ::testing::Test, protected EditCall {
 protected:
     // The first stitch of the element at slot, in the pattern as loaded.
     uint16_t first_stitch(uint16_t slot) {
@@ -154,7 +154,7 @@ const ConnectCase cases[] = {
      {{15, 12}, {10, 1}}, -40, 0, {tack_start(4, 3), sewn_line(60, 0), end_rec()}},
 };
 
-TEST_F(Connect, Cases) {
+TEST_F(Connection, Cases) {
     for (const ConnectCase& c : cases) {
         SCOPED_TRACE(c.name);
         Words words = c.words;
@@ -170,7 +170,7 @@ TEST_F(Connect, Cases) {
 
 // Everything from the boundary on moves by v; with a new record, everything
 // before it stays.
-TEST_F(Connect, StitchesFromTheBoundaryMoveByV) {
+TEST_F(Connection, StitchesFromTheBoundaryMoveByV) {
     const struct {
         const char* name;
         EditExport fn;
@@ -203,14 +203,14 @@ TEST_F(Connect, StitchesFromTheBoundaryMoveByV) {
     }
 }
 
-TEST_F(Connect, CodeSixRuleLeavesWord9At3AndWord14AsGiven) {
+TEST_F(Connection, CodeSixRuleLeavesWord9At3AndWord14AsGiven) {
     EXPECT_EQ(connect(pgx_maetunagi, {line_a, func_rec(SC_RETURN_MARK), line_b, end_rec()}, {{14, 3}, {10, 1}}, 5, 5), 0);
     EXPECT_EQ(h.word(PW_CODE), 3);
     EXPECT_EQ(h.word(PW_RANGE_START), 3);
     EXPECT_EQ(h.word(PW_CURSOR), 3);
 }
 
-TEST_F(Connect, ZeroVectorChangesNothing) {
+TEST_F(Connection, ZeroVectorChangesNothing) {
     for (EditExport fn : {pgx_maetunagi, pgx_usrtunagi}) {
         EXPECT_EQ(connect(fn, two_lines, {{14, 3}, {15, 3}, {9, 1}}, 0, 0), 0);
         EXPECT_EQ(records(), two_lines);
@@ -220,7 +220,7 @@ TEST_F(Connect, ZeroVectorChangesNothing) {
 
 // An end tack or overlap keeps the merge out: a new sewing record follows
 // the whole group.
-TEST_F(Connect, EndTackTakesANewRecord) {
+TEST_F(Connection, EndTackTakesANewRecord) {
     const Records tacked = {line_a, tack_end(2, 3), line_b, end_rec()};
     h = HostBuffers();
     load(tacked);
@@ -229,7 +229,7 @@ TEST_F(Connect, EndTackTakesANewRecord) {
     EXPECT_EQ(records(), (Records{line_a, tack_end(2, 3), line_with(0x40, 10, 5, 5), line_b, end_rec()}));
 }
 
-TEST_F(Connect, FailuresRollBack) {
+TEST_F(Connection, FailuresRollBack) {
     Records valued = {line_a, star(4), line_b, star(124), end_rec()};
     const struct {
         const char* name;
@@ -255,7 +255,7 @@ TEST_F(Connect, FailuresRollBack) {
 }
 
 // Two free slots: the cut at the boundary takes both, the new record none.
-TEST_F(Connect, FullTableRollsBack) {
+TEST_F(Connection, FullTableRollsBack) {
     Records pattern((size_t)(LIM_ELEMENTS - 1 - 2 - 2), func_rec(5));
     pattern.push_back(sewn_line(50, 0));
     pattern.push_back(end_rec());

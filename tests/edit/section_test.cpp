@@ -32,7 +32,7 @@ std::vector<std::pair<int, int>> needle_points(const std::vector<Stitch>& table)
     return out;
 }
 
-class Section : public ::testing::Test, protected EditCall {
+class SectionOps : public ::testing::Test, protected EditCall {
 protected:
     std::vector<Stitch> stitches_before() const {
         HostBuffers q = input;
@@ -104,7 +104,7 @@ const InsertCase insert_cases[] = {
      {feed_rec(3, 4), sewn_line(20, 0), single(-3, -4), func_rec(5), sewn_line(30, 0), end_rec()}},
 };
 
-TEST_F(Section, InsertKeepingTheRest) {
+TEST_F(SectionOps, InsertKeepingTheRest) {
     for (const InsertCase& c : insert_cases) {
         SCOPED_TRACE(c.name);
         h = HostBuffers();
@@ -119,7 +119,7 @@ TEST_F(Section, InsertKeepingTheRest) {
 
 // With compensation by the next feed, needle points from the feed on keep
 // their place and those between the new stitch and the feed move by v.
-TEST_F(Section, InsertCompensatedKeepsPointsBehindTheFeed) {
+TEST_F(SectionOps, InsertCompensatedKeepsPointsBehindTheFeed) {
     load(line_feed_line);
     entry1(3, 4);
     EXPECT_EQ(call(pgx_1stadd, {{14, 2}, {35, 0}, {36, 1}, {38, 1}}), 0);
@@ -132,7 +132,7 @@ TEST_F(Section, InsertCompensatedKeepsPointsBehindTheFeed) {
     }
 }
 
-TEST_F(Section, InsertInFrontNegatesEntry1ForTheHost) {
+TEST_F(SectionOps, InsertInFrontNegatesEntry1ForTheHost) {
     load(line_feed_line);
     entry1(3, 4);
     EXPECT_EQ(call(pgx_1stadd, {{14, 2}, {35, 1}, {36, 0}, {38, 1}}), 0);
@@ -142,7 +142,7 @@ TEST_F(Section, InsertInFrontNegatesEntry1ForTheHost) {
 
 // Mode 1 without a needle drop at or before the cursor: nothing inserted,
 // word 14 := 0, entry 1 as the host gave it.
-TEST_F(Section, InsertInFrontWithoutANeedleDropDoesNothing) {
+TEST_F(SectionOps, InsertInFrontWithoutANeedleDropDoesNothing) {
     const Records codes_first = {func_rec(5), sewn_line(30, 0), end_rec()};
     load(codes_first);
     entry1(3, 4);
@@ -152,7 +152,7 @@ TEST_F(Section, InsertInFrontWithoutANeedleDropDoesNothing) {
     EXPECT_EQ(h.points[4], 3);
 }
 
-TEST_F(Section, InsertChecks) {
+TEST_F(SectionOps, InsertChecks) {
     const struct {
         std::vector<std::pair<int, uint16_t>> words;
         int16_t vx;
@@ -178,7 +178,7 @@ TEST_F(Section, InsertChecks) {
 }
 
 // Two free slots: the cut takes both, the new element finds none.
-TEST_F(Section, InsertWithoutASlotRollsBack) {
+TEST_F(SectionOps, InsertWithoutASlotRollsBack) {
     load_filled(line_feed_line, 2);
     entry1(3, 4);
     const uint16_t cursor = (uint16_t)(LIM_ELEMENTS - 1 - 2 - 4 + 2);
@@ -245,7 +245,7 @@ const DeleteCase delete_cases[] = {
      {sewn_line(40, 0), end_rec()}},
 };
 
-TEST_F(Section, DeleteKeepingTheRest) {
+TEST_F(SectionOps, DeleteKeepingTheRest) {
     for (const DeleteCase& c : delete_cases) {
         SCOPED_TRACE(c.name);
         h = HostBuffers();
@@ -259,7 +259,7 @@ TEST_F(Section, DeleteKeepingTheRest) {
     }
 }
 
-TEST_F(Section, DeleteAbsorbedKeepsPointsBehindTheFeed) {
+TEST_F(SectionOps, DeleteAbsorbedKeepsPointsBehindTheFeed) {
     load(two_lines_feed);
     EXPECT_EQ(call(pgx_stdel, {{14, 5}, {6, 3}, {36, 1}}), 0);
     const auto was = needle_points(stitches_before()), is = needle_points(stitches());
@@ -267,7 +267,7 @@ TEST_F(Section, DeleteAbsorbedKeepsPointsBehindTheFeed) {
     for (size_t i = 5; i < is.size(); ++i) EXPECT_EQ(is[i], was[i + 3]) << i;
 }
 
-TEST_F(Section, DeleteFailures) {
+TEST_F(SectionOps, DeleteFailures) {
     const struct {
         Records in;
         std::vector<std::pair<int, uint16_t>> words;
@@ -291,7 +291,7 @@ TEST_F(Section, DeleteFailures) {
 
 // A full table: the deletion and the feed's rewrite in its slot are done when
 // the seam end finds no slot; 56, and the feed is as it was.
-TEST_F(Section, DeleteWhoseSeamEndFindsNoSlotRollsBack) {
+TEST_F(SectionOps, DeleteWhoseSeamEndFindsNoSlotRollsBack) {
     load_filled(two_lines_feed, 0);
     const uint16_t first_b = (uint16_t)(LIM_ELEMENTS - 1 - 5 + 5);
     EXPECT_EQ(call(pgx_stdel, {{14, first_b}, {6, 3}, {36, 1}}), API_ELEMENTS_FULL);
@@ -303,7 +303,7 @@ TEST_F(Section, DeleteWhoseSeamEndFindsNoSlotRollsBack) {
 // The lead-in feed replaces the feed before the section and takes the needle
 // to the section's old end; each stitch comes back as a line of pitch 200;
 // the lead-out feed goes to where the pattern went on.
-TEST_F(Section, DirectionChangeOfALineAfterAFeed) {
+TEST_F(SectionOps, DirectionChangeOfALineAfterAFeed) {
     load({feed_rec(20, 0), sewn_line(30, 0), end_rec()});
     EXPECT_EQ(call(pgx_direcchng, {{14, 1}, {15, 5}}), 0);
     EXPECT_EQ(records(), (Records{feed_rec(50, 0), single(-10, 0), single(-10, 0), single(-10, 0), seam_end(),
@@ -314,7 +314,7 @@ TEST_F(Section, DirectionChangeOfALineAfterAFeed) {
 // Feeds in the section stay feeds (one per feed run), a seam end comes
 // wherever sewing (or a dropped code 7) passes into a feed run -- in front
 // of a code 20 written just before --, code 7 goes, other codes are kept.
-TEST_F(Section, DirectionChangeOfFeedsAndCodes) {
+TEST_F(SectionOps, DirectionChangeOfFeedsAndCodes) {
     load({sewn_line(20, 0), func_rec(5), feed_rec(0, 30), func_rec(20), sewn_line(0, 20, 20), seam_end(),
           feed_rec(10, 0), func_rec(7), sewn_line(10, 0), end_rec()});
     // Stitches: 0, 1 line; 2 code 5; 3 feed; 4 code 20; 5 stitch; 6 code 2;
@@ -328,7 +328,7 @@ TEST_F(Section, DirectionChangeOfFeedsAndCodes) {
     EXPECT_EQ(is.back(), was.back());
 }
 
-TEST_F(Section, DirectionChangeChecks) {
+TEST_F(SectionOps, DirectionChangeChecks) {
     const struct {
         uint16_t first, past;
         int16_t want;
@@ -344,7 +344,7 @@ TEST_F(Section, DirectionChangeChecks) {
 
 // The section's value record goes with it and its value is paid on: the
 // running sum from the next valued stitch on is unchanged.
-TEST_F(Section, DirectionChangePaysTheSectionsValues) {
+TEST_F(SectionOps, DirectionChangePaysTheSectionsValues) {
     const Records valued = {sewn_line(30, 0), sewn_line(40, 0), star(6), feed_rec(0, 20), sewn_line(0, 30), star(-2),
                             end_rec()};
     load(valued);
@@ -364,7 +364,7 @@ TEST_F(Section, DirectionChangePaysTheSectionsValues) {
 // changes nothing: the section's value records go and are paid on.
 // The lead-in follows a code 2 after a code 20, which the finish takes out:
 // the section's value still reaches the next value record.
-TEST_F(Section, DirectionChangePaysFromBehindADroppedSeamEnd) {
+TEST_F(SectionOps, DirectionChangePaysFromBehindADroppedSeamEnd) {
     load({sewn_line(30, 0), func_rec(20), seam_end(), sewn_line(40, 0), star(6), feed_rec(0, 20), sewn_line(0, 30),
           star(-2), end_rec()});
     EXPECT_EQ(call(pgx_direcchng, {{14, 5}, {15, 9}}), 0);
@@ -373,7 +373,7 @@ TEST_F(Section, DirectionChangePaysFromBehindADroppedSeamEnd) {
                                   star(4), end_rec()}));
 }
 
-TEST_F(Section, SectionValuesGoWhateverTheLastEditKept) {
+TEST_F(SectionOps, SectionValuesGoWhateverTheLastEditKept) {
     const Records valued = {sewn_line(30, 0), sewn_line(40, 0), star(6), feed_rec(0, 20), sewn_line(0, 30), star(-2),
                             end_rec()};
     const Records moved = {free_stitch(10, 0), func_rec(5), star(3), free_stitch(10, 0), end_rec()};
@@ -389,7 +389,7 @@ TEST_F(Section, SectionValuesGoWhateverTheLastEditKept) {
                                   star(4), end_rec()}));
 }
 
-TEST_F(Section, DirectionChangeWithoutASlotRollsBack) {
+TEST_F(SectionOps, DirectionChangeWithoutASlotRollsBack) {
     load_filled({feed_rec(20, 0), sewn_line(30, 0), end_rec()}, 2);
     const uint16_t first = (uint16_t)(LIM_ELEMENTS - 1 - 2 - 3 + 1);
     EXPECT_EQ(call(pgx_direcchng, {{14, first}, {15, (uint16_t)(first + 3)}}), API_ELEMENTS_FULL);
@@ -398,7 +398,7 @@ TEST_F(Section, DirectionChangeWithoutASlotRollsBack) {
 
 // ---- pgx_kukan_mod --------------------------------------------------------------------------
 
-class Replace : public Section {
+class SectionReplace : public SectionOps {
 protected:
     Records host;  // record 0 unused
     int16_t replace(uint16_t first, uint16_t past, const Records& records, bool with_pointer = true, int count = -1) {
@@ -421,7 +421,7 @@ const Records replaced_pattern = {sewn_line(30, 0), sewn_line(40, 0), star(6), f
 
 // Moves summing to the section's: the rest is already in place; the seam end
 // parts the new sewing from the feed.  B's value is paid on.
-TEST_F(Replace, SameSumKeepsTheRest) {
+TEST_F(SectionReplace, SameSumKeepsTheRest) {
     load(replaced_pattern);
     EXPECT_EQ(replace(3, 7, {free_stitch(15, 5), free_stitch(25, -5)}), 0);
     EXPECT_EQ(records(), (Records{sewn_line(30, 0), free_stitch(15, 5), free_stitch(25, -5), seam_end(),
@@ -429,7 +429,7 @@ TEST_F(Replace, SameSumKeepsTheRest) {
 }
 
 // Another sum: a feed of the difference after the new records.
-TEST_F(Replace, OtherSumAddsAFeed) {
+TEST_F(SectionReplace, OtherSumAddsAFeed) {
     load(replaced_pattern);
     EXPECT_EQ(replace(3, 7, {free_stitch(15, 5), free_stitch(15, 5)}), 0);
     EXPECT_EQ(records(), (Records{sewn_line(30, 0), free_stitch(15, 5), free_stitch(15, 5), seam_end(),
@@ -440,7 +440,7 @@ TEST_F(Replace, OtherSumAddsAFeed) {
 
 // A circle closes on its start and counts as no move: with the other moves
 // summing to none, the last new move is corrected; alone, a feed is added.
-TEST_F(Replace, CircleAmongTheHostRecords) {
+TEST_F(SectionReplace, CircleAmongTheHostRecords) {
     const Records circle = {point_rec(0xCC, 1, 0, 15, 50, 50), point_rec(0xCC, 0, 0, 15, 50, -50)};
     Records corrected = circle;
     corrected.push_back(sewn_line(-100, 0));
@@ -457,7 +457,7 @@ TEST_F(Replace, CircleAmongTheHostRecords) {
 
 // Up to the data end: the end record goes with the section and the exit
 // appends it again.
-TEST_F(Replace, UpToTheDataEnd) {
+TEST_F(SectionReplace, UpToTheDataEnd) {
     load(replaced_pattern);
     EXPECT_EQ(replace(8, 12, {sewn_line(0, 30)}), 0);
     EXPECT_EQ(records(), (Records{sewn_line(30, 0), sewn_line(40, 0), star(6), feed_rec(0, 20), sewn_line(0, 30),
@@ -468,7 +468,7 @@ TEST_F(Replace, UpToTheDataEnd) {
 // for a leading feed to record 2 (the host's array ends before it).  The walk
 // judges the records as they stand: it refuses a '$' without its element, and
 // a polyline of two pitches.
-TEST_F(Replace, ReadsOnlyTheCountedRecords) {
+TEST_F(SectionReplace, ReadsOnlyTheCountedRecords) {
     load(replaced_pattern);
     EXPECT_EQ(replace(3, 7, {{1, FC_TACK_START, 4, 3, 0, 0, 0, 0}}), API_FAILED);
     EXPECT_TRUE(rolled_back(input, h));
@@ -479,14 +479,14 @@ TEST_F(Replace, ReadsOnlyTheCountedRecords) {
 }
 
 // A host value record keeps its own value; the section's is paid on.
-TEST_F(Replace, HostValueRecordsKeepTheirValue) {
+TEST_F(SectionReplace, HostValueRecordsKeepTheirValue) {
     load(replaced_pattern);
     EXPECT_EQ(replace(3, 7, {sewn_line(40, 0), star(9)}), 0);
     EXPECT_EQ(records(), (Records{sewn_line(30, 0), sewn_line(40, 0), star(9), seam_end(), feed_rec(0, 20),
                                   sewn_line(0, 30), star(4), end_rec()}));
 }
 
-TEST_F(Replace, FailuresChangeNothing) {
+TEST_F(SectionReplace, FailuresChangeNothing) {
     const struct {
         uint16_t first, past, count;
         bool pointer;
@@ -513,7 +513,7 @@ TEST_F(Replace, FailuresChangeNothing) {
 // More host records than free slots: 56, not a section replaced by the
 // records chained so far (their sum short of the section's, the last one
 // would take the difference in its own slot).
-TEST_F(Replace, MoreRecordsThanSlotsRollsBack) {
+TEST_F(SectionReplace, MoreRecordsThanSlotsRollsBack) {
     load_filled(replaced_pattern, 3);
     const uint16_t first_b = (uint16_t)(LIM_ELEMENTS - 1 - 3 - 7 + 3);
     EXPECT_EQ(replace(first_b, (uint16_t)(first_b + 4), Records(8, free_stitch(5, 0))), API_ELEMENTS_FULL);
