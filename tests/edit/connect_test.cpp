@@ -149,7 +149,7 @@ const ConnectCase cases[] = {
      {{15, 7}}, 5, 5, two_lines},
     {"user, word 9 = 0 at the data end after a feed: a feed", pgx_usrtunagi, {line_a, feed_rec(10, 0), end_rec()},
      {{15, 5}}, 5, 5, {line_a, feed_rec(10, 0), feed_rec(5, 5), end_rec()}},
-    // The second piece of a cut tacked line goes; the first keeps its '$'.
+    // The second part of a cut tacked line goes; the first keeps its '$'.
     {"user, the deleted group's own start", pgx_usrtunagi, {tack_start(4, 3), sewn_line(100, 0), end_rec()},
      {{15, 12}, {10, 1}}, -40, 0, {tack_start(4, 3), sewn_line(60, 0), end_rec()}},
 };
