@@ -82,6 +82,16 @@ const InsertCase insert_cases[] = {
      line_feed_line,
      {{14, 2}, {35, 0}, {36, 0}, {38, 3}},
      {sewn_line(20, 0), feed_rec(3, 4), sewn_line(30, 0), feed_rec(30, 0), sewn_line(0, 40), end_rec()}},
+    // A closed pattern stays closed: by the absorbing feed, or else by a
+    // second return feed.
+    {"closed, the return feed absorbs the move",
+     {sewn_line(50, 0), seam_end(), feed_rec(-50, 0), end_rec()},
+     {{14, 2}, {35, 0}, {36, 1}, {38, 1}},
+     {sewn_line(20, 0), single(3, 4), sewn_line(30, 0), seam_end(), feed_rec(-53, -4), end_rec()}},
+    {"closed, without compensation",
+     {sewn_line(50, 0), seam_end(), feed_rec(-50, 0), end_rec()},
+     {{14, 2}, {35, 0}, {36, 0}, {38, 1}},
+     {sewn_line(20, 0), single(3, 4), sewn_line(30, 0), seam_end(), feed_rec(-50, 0), feed_rec(-3, -4), end_rec()}},
     // Mode 1: the vector negated in front of the cursor; the list's start
     // takes the host's vector, so the part after the new stitch stays.
     {"in front, the list start takes the move",
