@@ -124,6 +124,10 @@ const ConnectCase cases[] = {
      {line_a, star(4), line_b, star(-3), end_rec()}, {{14, 3}, {10, 1}}, -30, 0, {line_b, star(1), end_rec()}},
 
     // ---- pgx_usrtunagi, at the start of the element at stitch 15 ----
+    {"user, word 9 = 1: a new sewing record, words 7 and 8", pgx_usrtunagi, two_lines,
+     {{15, 3}, {9, 1}, {7, 12}, {8, 0x45}}, 5, 5, {line_a, line_with(0x40, 12, 5, 5), line_b, end_rec()}},
+    {"user, word 9 = 2: a new feed", pgx_usrtunagi, two_lines,
+     {{15, 3}, {9, 2}}, 5, 5, {line_a, feed_rec(5, 5), line_b, end_rec()}},
     {"user, word 10 = 1: merged into the line", pgx_usrtunagi, two_lines,
      {{15, 3}, {10, 1}}, 5, 5, {line_a, line_with(0, 10, 5, 35), end_rec()}},
     {"user, word 10 = 0: the neighbour's flags and pitch", pgx_usrtunagi, two_lines,
