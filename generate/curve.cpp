@@ -10,6 +10,7 @@
 #include "generate/curve.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "frame/host.h"
 #include "generate/arc_walk.h"
@@ -233,6 +234,112 @@ static void divide_geometry(double pitch, int16_t n, bool with_length, division*
     d->length = sum;
 }
 
+// Two divisions side by side.  Each cut waits on the one before it in its
+// division; two divisions at different pitches do not wait on each other,
+// so the search runs its trials in pairs.  Both walk the same segments in
+// turn, each with its own table, and each ends as divide_geometry would.
+
+namespace {
+struct lane {
+    division* d;
+    step_entry* table;
+    double rr;  // pitch squared
+    int count, before;
+    double sum;
+    geo_point last;
+    bool failed;
+    bool first;     // a point was found on the current segment
+    int32_t round;  // cuts on the current segment
+};
+}  // namespace
+
+static void lane_start(lane& v, double pitch, int16_t n, division* d, step_entry* table) {
+    *d = division{};
+    d->pitch = pitch;
+    d->n = clamp_points(n);
+    v = lane{d, table, pitch * pitch, 0, 0, 0, {0, 0}, false, false, 0};
+}
+
+static void lane_fail(lane& v, int k, int16_t stop) {
+    division& d = *v.d;
+    if (k > 0) d.found[k] = (int16_t)(v.count - v.before);
+    d.status = ST_STEPS_FULL;
+    d.stop = stop;
+    d.count = (int16_t)v.count;
+    d.points_length = d.length = v.sum;
+    v.failed = true;
+}
+
+// One cut of segment k: true when a point was taken and the segment goes on.
+static inline bool lane_cut(lane& v, const cut_line& line, int k) {
+    geo_point q;
+    if (v.round >= SEGMENT_ROUNDS) {
+        lane_fail(v, k, (int16_t)k);
+        return false;
+    }
+    if (!cut_point(line, v.last, v.first, &q)) return false;
+    v.first = true;
+    ++v.round;
+    if (v.count >= LIM_STEPS) {
+        lane_fail(v, k, (int16_t)k);
+        return false;
+    }
+    v.table[v.count++] = {wrap16(q.x - v.last.x), wrap16(q.y - v.last.y)};
+    v.last = q;
+    return true;
+}
+
+static void lane_finish(lane& v, geo_point vertex) {
+    division& d = *v.d;
+    d.points_length = v.sum;
+    const step_entry rest = {wrap16(vertex.x - v.last.x), wrap16(vertex.y - v.last.y)};
+    if (rest.dx != 0 || rest.dy != 0) {
+        if (v.count >= LIM_STEPS) return lane_fail(v, 0, d.n);
+        const double rest_len = geo_hypot(rest.dx, rest.dy);
+        if (v.count > 0 && rest_len < d.pitch / 2) {
+            step_entry& e = v.table[v.count - 1];
+            e = {wrap16(e.dx + rest.dx), wrap16(e.dy + rest.dy)};
+            d.rest = 1;
+        } else {
+            v.table[v.count++] = rest;
+            d.rest = 2;
+        }
+        v.sum += rest_len;
+    }
+    d.count = (int16_t)v.count;
+    d.length = v.sum;
+}
+
+// The geometry of two divisions of vectors 1..n-1, without their lengths.
+static void divide_geometry_pair(int16_t n, lane& a, lane& b) {
+    n = clamp_points(n);
+    geo_point vertex = {0, 0};
+    for (int k = 1; k < n; ++k) {
+        const geo_point next = {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
+        cut_line line_a, line_b;
+        const bool cuttable = cut_line_make(vertex, next, a.rr, &line_a);
+        line_b = line_a;
+        line_b.n_rr = line_b.nd * b.rr;
+        for (lane* v : {&a, &b}) {
+            v->before = v->count;
+            v->first = false;
+            v->round = 0;
+        }
+        bool go_a = cuttable && !a.failed, go_b = cuttable && !b.failed;
+        while (go_a && go_b) {
+            go_a = lane_cut(a, line_a, k);
+            go_b = lane_cut(b, line_b, k);
+        }
+        while (go_a) go_a = lane_cut(a, line_a, k);
+        while (go_b) go_b = lane_cut(b, line_b, k);
+        for (lane* v : {&a, &b})
+            if (!v->failed) v->d->found[k] = (int16_t)(v->count - v->before);
+        vertex = next;
+    }
+    for (lane* v : {&a, &b})
+        if (!v->failed) lane_finish(*v, vertex);
+}
+
 // The length of the first c points of a division, summed as it found them.
 static double points_length_before(int c) {
     double sum = 0;
@@ -301,7 +408,9 @@ int16_t step_divide_polyline(double pitch, int16_t n, int16_t stamp, int16_t mar
 // accepts the first whose last stitch lies within the tolerance of it.  The
 // walk does not depend on the tolerance, so one walk serves a search under
 // a second tolerance too: each decides on the candidate where it would have
-// stopped alone, and the walk ends once both have.
+// stopped alone, and the walk ends once both have.  The candidates after the
+// first are divided two at a time; the second of a pair is wasted when the
+// first decides.
 
 namespace {
 struct fit_search {
@@ -319,46 +428,94 @@ static void fit_decide(fit_search* s, int16_t status, double pitch) {
     s->pitch = pitch;
 }
 
+// The walk from one candidate to the next: false when it leaves the range
+// or goes below a pitch of 1.
+static bool fit_step(double* trial, bool* upward, double start, int16_t pitch, double range) {
+    if (*upward) {
+        *trial += PITCH_STEP;
+        if (*trial >= pitch + range || *trial > max_stitch_length) {
+            *trial = start - PITCH_STEP;
+            *upward = false;
+        }
+    } else {
+        *trial -= PITCH_STEP;
+        if (*trial < pitch - range) return false;
+    }
+    return !(*trial < 1.0);
+}
+
+// The second candidate of a pair, in its own table; the first uses the
+// step table and last_division.
+static division pair_division;
+static step_entry pair_table[LIM_STEPS];
+
+// The two searches' decisions on one candidate's division: true once both
+// are decided.
+static bool fit_judge(const division& d, const step_entry* table, double trial, int16_t pitch, fit_search* a,
+                      fit_search* b) {
+    if (d.status != ST_OK) {
+        fit_decide(a, d.status, 0);
+        fit_decide(b, d.status, 0);
+        return true;
+    }
+    if (d.count <= 0) {  // nothing to divide: the nominal pitch stands
+        fit_decide(a, ST_OK, pitch);
+        fit_decide(b, ST_OK, pitch);
+        return true;
+    }
+    const step_entry& e = table[d.count - 1];
+    const double last = geo_hypot(e.dx, e.dy);
+    if (last <= max_stitch_length) {
+        if (std::fabs(last - trial) <= a->tol) fit_decide(a, ST_OK, trial);
+        if (std::fabs(last - trial) <= b->tol) fit_decide(b, ST_OK, trial);
+    }
+    return a->decided && b->decided;
+}
+
 static void fit_walk(int16_t pitch, uint16_t n, double start_p, double range, int16_t tries, fit_search* a,
                      fit_search* b) {
-    double trial = start_p, start = start_p;
-    bool upward = true;
+    last_division.pitch = pair_division.pitch = NAN;  // no division of this search yet
     auto both = [&](int16_t status, double p) {
         fit_decide(a, status, p);
         fit_decide(b, status, p);
     };
-    for (int t = 0; t < tries; ++t) {
-        division& d = last_division;
-        divide_geometry(trial, (int16_t)n, t == 0, &d);  // only the first trial's length is used
-        if (d.status != ST_OK) return both(d.status, 0);
-        if (d.count <= 0) return both(ST_OK, pitch);  // nothing to divide: the nominal pitch stands
-        if (t == 0) {
-            const double length = d.length;
-            const double q = length / pitch + 0.7;  // a pitch of 0 gives no count to trust
-            int32_t k = q >= 1 && q < FIT_COUNT_LIMIT ? (int32_t)q : (q >= FIT_COUNT_LIMIT ? FIT_COUNT_LIMIT : 1);
-            trial = length / k;
-            while (trial > max_stitch_length && k < FIT_COUNT_LIMIT) trial = length / ++k;
-            start = trial;
-            continue;
-        }
-        const step_entry& e = step_table[d.count - 1];
-        const double last = geo_hypot(e.dx, e.dy);
-        if (last <= max_stitch_length) {
-            if (std::fabs(last - trial) <= a->tol) fit_decide(a, ST_OK, trial);
-            if (std::fabs(last - trial) <= b->tol) fit_decide(b, ST_OK, trial);
-            if (a->decided && b->decided) return;
-        }
-        if (upward) {
-            trial += PITCH_STEP;
-            if (trial >= pitch + range || trial > max_stitch_length) {
-                trial = start - PITCH_STEP;
-                upward = false;
-            }
+    if (tries <= 0) return both(ST_PITCH_FIT, 0);
+    // The nominal division gives the start value from its length.
+    division& d = last_division;
+    divide_geometry(start_p, (int16_t)n, true, &d);
+    if (d.status != ST_OK) return both(d.status, 0);
+    if (d.count <= 0) return both(ST_OK, pitch);
+    const double length = d.length;
+    const double q = length / pitch + 0.7;  // a pitch of 0 gives no count to trust
+    int32_t k = q >= 1 && q < FIT_COUNT_LIMIT ? (int32_t)q : (q >= FIT_COUNT_LIMIT ? FIT_COUNT_LIMIT : 1);
+    double trial = length / k;
+    while (trial > max_stitch_length && k < FIT_COUNT_LIMIT) trial = length / ++k;
+    const double start = trial;
+    bool upward = true;
+
+    // Candidates t and t + 1 at once; the second only while the walk and
+    // the tries reach it.
+    for (int t = 1; t < tries;) {
+        double second = trial;
+        bool second_upward = upward;
+        const bool walk_on = fit_step(&second, &second_upward, start, pitch, range);
+        const bool with_second = walk_on && t + 1 < tries;
+        if (with_second) {
+            lane first_lane, second_lane;
+            lane_start(first_lane, trial, (int16_t)n, &last_division, step_table);
+            lane_start(second_lane, second, (int16_t)n, &pair_division, pair_table);
+            divide_geometry_pair((int16_t)n, first_lane, second_lane);
         } else {
-            trial -= PITCH_STEP;
-            if (trial < pitch - range) return both(ST_PITCH_FIT, 0);
+            divide_geometry(trial, (int16_t)n, false, &last_division);
         }
-        if (trial < 1.0) return both(ST_PITCH_FIT, 0);
+        if (fit_judge(last_division, step_table, trial, pitch, a, b)) return;
+        if (!walk_on) return both(ST_PITCH_FIT, 0);
+        trial = second;
+        upward = second_upward;
+        if (++t >= tries) break;
+        if (fit_judge(pair_division, pair_table, trial, pitch, a, b)) return;
+        if (!fit_step(&trial, &upward, start, pitch, range)) return both(ST_PITCH_FIT, 0);
+        ++t;
     }
     both(ST_PITCH_FIT, 0);
 }
@@ -387,7 +544,13 @@ int16_t gen_polyline_even_pass(int16_t flags, uint16_t code_minus_1, int16_t pit
     // The last trial's geometry is the division at p unless the search
     // settled on an earlier candidate or on the nominal pitch.
     division& d = last_division;
-    if (!(d.pitch == p && d.n == clamp_points((int16_t)n))) divide_geometry(p, (int16_t)n, false, &d);
+    const int16_t points = clamp_points((int16_t)n);
+    if (pair_division.pitch == p && pair_division.n == points) {
+        d = pair_division;
+        for (int i = 0; i < d.count; ++i) step_table[i] = pair_table[i];
+    } else if (!(d.pitch == p && d.n == points)) {
+        divide_geometry(p, (int16_t)n, false, &d);
+    }
     uint16_t stamp_at = at;
     double length;
     int16_t count;
