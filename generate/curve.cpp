@@ -10,7 +10,6 @@
 #include "generate/curve.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "frame/host.h"
 #include "generate/arc_walk.h"
@@ -166,7 +165,7 @@ static division last_division;
 
 // The points of one segment from the last stitch point *last on: ST_OK when
 // the circle leaves the segment, ST_STEPS_FULL when the table is full first.
-static int16_t divide_segment(const cut_line& s, bool with_length, geo_point* last, int* count, double* sum) {
+static int16_t divide_segment(const cut_line& s, geo_point* last, int* count) {
     bool first = false;
     for (int32_t round = 0; round < SEGMENT_ROUNDS; ++round) {
         geo_point q;
@@ -175,7 +174,6 @@ static int16_t divide_segment(const cut_line& s, bool with_length, geo_point* la
         if (*count >= LIM_STEPS) return ST_STEPS_FULL;
         const step_entry e = {wrap16(q.x - last->x), wrap16(q.y - last->y)};
         step_table[(*count)++] = e;
-        if (with_length) *sum += geo_hypot(e.dx, e.dy);
         *last = q;
     }
     return ST_STEPS_FULL;
@@ -183,8 +181,16 @@ static int16_t divide_segment(const cut_line& s, bool with_length, geo_point* la
 
 static int16_t clamp_points(int16_t n) { return n > LIM_POINTS ? (int16_t)LIM_POINTS : n; }
 
+// The length of the first c points of a division, summed as it found them.
+static double points_length_before(int c) {
+    double sum = 0;
+    for (int i = 0; i < c; ++i) sum += geo_hypot(step_table[i].dx, step_table[i].dy);
+    return sum;
+}
+
 // The geometry of the division at pitch of vectors 1..n-1 into the step
-// table, recorded in *d; the lengths only when asked for.
+// table, recorded in *d; the lengths only when asked for, summed once the
+// points are found (off the chain of cuts, in the same order).
 static void divide_geometry(double pitch, int16_t n, bool with_length, division* d) {
     n = clamp_points(n);
     *d = division{};
@@ -193,24 +199,24 @@ static void divide_geometry(double pitch, int16_t n, bool with_length, division*
     d->with_length = with_length;
     const double rr = pitch * pitch;
     int count = 0;
-    double sum = 0;
     geo_point last = {0, 0}, vertex = {0, 0};
     for (int k = 1; k < n; ++k) {
         const geo_point next = {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
         const int before = count;
         cut_line s;
         int16_t r = ST_OK;
-        if (cut_line_make(vertex, next, rr, &s)) r = divide_segment(s, with_length, &last, &count, &sum);
+        if (cut_line_make(vertex, next, rr, &s)) r = divide_segment(s, &last, &count);
         d->found[k] = (int16_t)(count - before);
         if (r != ST_OK) {
             d->status = r;
             d->stop = (int16_t)k;
             d->count = (int16_t)count;
-            d->points_length = d->length = sum;
+            d->points_length = d->length = with_length ? points_length_before(count) : 0;
             return;
         }
         vertex = next;
     }
+    double sum = with_length ? points_length_before(count) : 0;
     d->points_length = sum;
     const step_entry rest = {wrap16(vertex.x - last.x), wrap16(vertex.y - last.y)};
     if (rest.dx != 0 || rest.dy != 0) {
@@ -248,8 +254,6 @@ struct lane {
     double sum;
     geo_point last;
     bool failed;
-    bool first;     // a point was found on the current segment
-    int32_t round;  // cuts on the current segment
 };
 }  // namespace
 
@@ -257,7 +261,7 @@ static void lane_start(lane& v, double pitch, int16_t n, division* d, step_entry
     *d = division{};
     d->pitch = pitch;
     d->n = clamp_points(n);
-    v = lane{d, table, pitch * pitch, 0, 0, 0, {0, 0}, false, false, 0};
+    v = lane{d, table, pitch * pitch, 0, 0, 0, {0, 0}, false};
 }
 
 static void lane_fail(lane& v, int k, int16_t stop) {
@@ -270,23 +274,29 @@ static void lane_fail(lane& v, int k, int16_t stop) {
     v.failed = true;
 }
 
-// One cut of segment k: true when a point was taken and the segment goes on.
-static inline bool lane_cut(lane& v, const cut_line& line, int k) {
+namespace {
+// A lane's place on the segment being cut, kept apart from the lane so
+// that the cutting loop holds it in registers.
+struct cursor {
+    geo_point last;
+    int count;
+    int32_t round;  // cuts on the segment
+    bool first;     // a point was found on the segment
+};
+}  // namespace
+
+// One cut: 1 when a point was taken, 0 when the segment is done, -1 when
+// the division fails here (the table is full, or points without end).
+static inline int cursor_cut(cursor& c, const cut_line& line, step_entry* table) {
+    if (c.round >= SEGMENT_ROUNDS) return -1;
     geo_point q;
-    if (v.round >= SEGMENT_ROUNDS) {
-        lane_fail(v, k, (int16_t)k);
-        return false;
-    }
-    if (!cut_point(line, v.last, v.first, &q)) return false;
-    v.first = true;
-    ++v.round;
-    if (v.count >= LIM_STEPS) {
-        lane_fail(v, k, (int16_t)k);
-        return false;
-    }
-    v.table[v.count++] = {wrap16(q.x - v.last.x), wrap16(q.y - v.last.y)};
-    v.last = q;
-    return true;
+    if (!cut_point(line, c.last, c.first, &q)) return 0;
+    c.first = true;
+    ++c.round;
+    if (c.count >= LIM_STEPS) return -1;
+    table[c.count++] = {wrap16(q.x - c.last.x), wrap16(q.y - c.last.y)};
+    c.last = q;
+    return 1;
 }
 
 static void lane_finish(lane& v, geo_point vertex) {
@@ -310,9 +320,20 @@ static void lane_finish(lane& v, geo_point vertex) {
     d.length = v.sum;
 }
 
+// The end of segment k for lane v, left at cursor c with result r.
+static void lane_close_segment(lane& v, const cursor& c, int r, int k) {
+    if (v.failed) return;
+    v.last = c.last;
+    v.count = c.count;
+    if (r < 0) lane_fail(v, k, (int16_t)k);
+    else v.d->found[k] = (int16_t)(v.count - v.before);
+}
+
 // The geometry of two divisions of vectors 1..n-1, without their lengths.
 static void divide_geometry_pair(int16_t n, lane& a, lane& b) {
     n = clamp_points(n);
+    step_entry* const table_a = a.table;
+    step_entry* const table_b = b.table;
     geo_point vertex = {0, 0};
     for (int k = 1; k < n; ++k) {
         const geo_point next = {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
@@ -320,31 +341,22 @@ static void divide_geometry_pair(int16_t n, lane& a, lane& b) {
         const bool cuttable = cut_line_make(vertex, next, a.rr, &line_a);
         line_b = line_a;
         line_b.n_rr = line_b.nd * b.rr;
-        for (lane* v : {&a, &b}) {
-            v->before = v->count;
-            v->first = false;
-            v->round = 0;
+        a.before = a.count;
+        b.before = b.count;
+        cursor ca = {a.last, a.count, 0, false}, cb = {b.last, b.count, 0, false};
+        int ra = cuttable && !a.failed ? 1 : 0, rb = cuttable && !b.failed ? 1 : 0;
+        while (ra > 0 && rb > 0) {
+            ra = cursor_cut(ca, line_a, table_a);
+            rb = cursor_cut(cb, line_b, table_b);
         }
-        bool go_a = cuttable && !a.failed, go_b = cuttable && !b.failed;
-        while (go_a && go_b) {
-            go_a = lane_cut(a, line_a, k);
-            go_b = lane_cut(b, line_b, k);
-        }
-        while (go_a) go_a = lane_cut(a, line_a, k);
-        while (go_b) go_b = lane_cut(b, line_b, k);
-        for (lane* v : {&a, &b})
-            if (!v->failed) v->d->found[k] = (int16_t)(v->count - v->before);
+        while (ra > 0) ra = cursor_cut(ca, line_a, table_a);
+        while (rb > 0) rb = cursor_cut(cb, line_b, table_b);
+        lane_close_segment(a, ca, ra, k);
+        lane_close_segment(b, cb, rb, k);
         vertex = next;
     }
-    for (lane* v : {&a, &b})
-        if (!v->failed) lane_finish(*v, vertex);
-}
-
-// The length of the first c points of a division, summed as it found them.
-static double points_length_before(int c) {
-    double sum = 0;
-    for (int i = 0; i < c; ++i) sum += geo_hypot(step_table[i].dx, step_table[i].dy);
-    return sum;
+    if (!a.failed) lane_finish(a, vertex);
+    if (!b.failed) lane_finish(b, vertex);
 }
 
 // The stamping of a division whose geometry is in the table: each point's
