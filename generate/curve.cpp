@@ -337,10 +337,12 @@ static void divide_geometry_pair(int16_t n, lane& a, lane& b) {
     geo_point vertex = {0, 0};
     for (int k = 1; k < n; ++k) {
         const geo_point next = {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
-        cut_line line_a, line_b;
+        cut_line line_a{}, line_b{};
         const bool cuttable = cut_line_make(vertex, next, a.rr, &line_a);
-        line_b = line_a;
-        line_b.n_rr = line_b.nd * b.rr;
+        if (cuttable) {
+            line_b = line_a;
+            line_b.n_rr = line_b.nd * b.rr;
+        }
         a.before = a.count;
         b.before = b.count;
         cursor ca = {a.last, a.count, 0, false}, cb = {b.last, b.count, 0, false};
