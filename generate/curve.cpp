@@ -163,118 +163,30 @@ struct division {
 
 static division last_division;
 
-// The points of one segment from the last stitch point *last on: ST_OK when
-// the circle leaves the segment, ST_STEPS_FULL when the table is full first.
-static int16_t divide_segment(const cut_line& s, geo_point* last, int* count) {
-    bool first = false;
-    for (int32_t round = 0; round < SEGMENT_ROUNDS; ++round) {
-        geo_point q;
-        if (!cut_point(s, *last, first, &q)) return ST_OK;
-        first = true;
-        if (*count >= LIM_STEPS) return ST_STEPS_FULL;
-        const step_entry e = {wrap16(q.x - last->x), wrap16(q.y - last->y)};
-        step_table[(*count)++] = e;
-        *last = q;
-    }
-    return ST_STEPS_FULL;
-}
-
 static int16_t clamp_points(int16_t n) { return n > LIM_POINTS ? (int16_t)LIM_POINTS : n; }
 
-// The length of the first c points of a division, summed as it found them.
-static double points_length_before(int c) {
+// The length of the first c steps of a table, summed in their order.
+static double steps_length(const step_entry* table, int c) {
     double sum = 0;
-    for (int i = 0; i < c; ++i) sum += geo_hypot(step_table[i].dx, step_table[i].dy);
+    for (int i = 0; i < c; ++i) sum += geo_hypot(table[i].dx, table[i].dy);
     return sum;
 }
 
-// The geometry of the division at pitch of vectors 1..n-1 into the step
-// table, recorded in *d; the lengths only when asked for, summed once the
-// points are found (off the chain of cuts, in the same order).
-static void divide_geometry(double pitch, int16_t n, bool with_length, division* d) {
-    n = clamp_points(n);
-    *d = division{};
-    d->pitch = pitch;
-    d->n = n;
-    d->with_length = with_length;
-    const double rr = pitch * pitch;
-    int count = 0;
-    geo_point last = {0, 0}, vertex = {0, 0};
-    for (int k = 1; k < n; ++k) {
-        const geo_point next = {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
-        const int before = count;
-        cut_line s;
-        int16_t r = ST_OK;
-        if (cut_line_make(vertex, next, rr, &s)) r = divide_segment(s, &last, &count);
-        d->found[k] = (int16_t)(count - before);
-        if (r != ST_OK) {
-            d->status = r;
-            d->stop = (int16_t)k;
-            d->count = (int16_t)count;
-            d->points_length = d->length = with_length ? points_length_before(count) : 0;
-            return;
-        }
-        vertex = next;
-    }
-    double sum = with_length ? points_length_before(count) : 0;
-    d->points_length = sum;
-    const step_entry rest = {wrap16(vertex.x - last.x), wrap16(vertex.y - last.y)};
-    if (rest.dx != 0 || rest.dy != 0) {
-        if (count >= LIM_STEPS) {
-            d->status = ST_STEPS_FULL;
-            d->stop = n;
-        } else {
-            const double rest_len = geo_hypot(rest.dx, rest.dy);
-            if (count > 0 && rest_len < pitch / 2) {
-                step_entry& e = step_table[count - 1];
-                e = {wrap16(e.dx + rest.dx), wrap16(e.dy + rest.dy)};
-                d->rest = 1;
-            } else {
-                step_table[count++] = rest;
-                d->rest = 2;
-            }
-            sum += rest_len;
-        }
-    }
-    d->count = (int16_t)count;
-    d->length = sum;
-}
-
-// Two divisions side by side.  Each cut waits on the one before it in its
-// division; two divisions at different pitches do not wait on each other,
-// so the search runs its trials in pairs.  Both walk the same segments in
-// turn, each with its own table, and each ends as divide_geometry would.
-
+// A division being computed into its table.  The search runs two side by
+// side: each cut waits on the one before it in its division, and two
+// divisions at different pitches do not wait on each other.  Lengths, when
+// asked for, are summed once the points are found (off that chain, in the
+// same order).
 namespace {
 struct lane {
     division* d;
     step_entry* table;
     double rr;  // pitch squared
     int count, before;
-    double sum;
     geo_point last;
     bool failed;
 };
-}  // namespace
 
-static void lane_start(lane& v, double pitch, int16_t n, division* d, step_entry* table) {
-    *d = division{};
-    d->pitch = pitch;
-    d->n = clamp_points(n);
-    v = lane{d, table, pitch * pitch, 0, 0, 0, {0, 0}, false};
-}
-
-static void lane_fail(lane& v, int k, int16_t stop) {
-    division& d = *v.d;
-    if (k > 0) d.found[k] = (int16_t)(v.count - v.before);
-    d.status = ST_STEPS_FULL;
-    d.stop = stop;
-    d.count = (int16_t)v.count;
-    d.points_length = d.length = v.sum;
-    v.failed = true;
-}
-
-namespace {
 // A lane's place on the segment being cut, kept apart from the lane so
 // that the cutting loop holds it in registers.
 struct cursor {
@@ -284,6 +196,24 @@ struct cursor {
     bool first;     // a point was found on the segment
 };
 }  // namespace
+
+static void lane_start(lane& v, double pitch, int16_t n, bool with_length, division* d, step_entry* table) {
+    *d = division{};
+    d->pitch = pitch;
+    d->n = clamp_points(n);
+    d->with_length = with_length;
+    v = lane{d, table, pitch * pitch, 0, 0, {0, 0}, false};
+}
+
+static void lane_fail(lane& v, int k, int16_t stop) {
+    division& d = *v.d;
+    if (k > 0) d.found[k] = (int16_t)(v.count - v.before);
+    d.status = ST_STEPS_FULL;
+    d.stop = stop;
+    d.count = (int16_t)v.count;
+    d.points_length = d.length = d.with_length ? steps_length(v.table, v.count) : 0;
+    v.failed = true;
+}
 
 // One cut: 1 when a point was taken, 0 when the segment is done, -1 when
 // the division fails here (the table is full, or points without end).
@@ -299,9 +229,27 @@ static inline int cursor_cut(cursor& c, const cut_line& line, step_entry* table)
     return 1;
 }
 
+static cursor lane_open_segment(lane& v) {
+    v.before = v.count;
+    return {v.last, v.count, 0, false};
+}
+
+// The end of segment k for lane v, left at cursor c with result r.
+static void lane_close_segment(lane& v, const cursor& c, int r, int k) {
+    if (v.failed) return;
+    v.last = c.last;
+    v.count = c.count;
+    if (r < 0) lane_fail(v, k, (int16_t)k);
+    else v.d->found[k] = (int16_t)(v.count - v.before);
+}
+
+// The remainder after the last segment, at vertex: merged into the last
+// step when shorter than half a pitch, else a step of its own.
 static void lane_finish(lane& v, geo_point vertex) {
+    if (v.failed) return;
     division& d = *v.d;
-    d.points_length = v.sum;
+    double sum = d.with_length ? steps_length(v.table, v.count) : 0;
+    d.points_length = sum;
     const step_entry rest = {wrap16(vertex.x - v.last.x), wrap16(vertex.y - v.last.y)};
     if (rest.dx != 0 || rest.dy != 0) {
         if (v.count >= LIM_STEPS) return lane_fail(v, 0, d.n);
@@ -314,38 +262,49 @@ static void lane_finish(lane& v, geo_point vertex) {
             v.table[v.count++] = rest;
             d.rest = 2;
         }
-        v.sum += rest_len;
+        sum += rest_len;
     }
     d.count = (int16_t)v.count;
-    d.length = v.sum;
+    d.length = sum;
 }
 
-// The end of segment k for lane v, left at cursor c with result r.
-static void lane_close_segment(lane& v, const cursor& c, int r, int k) {
-    if (v.failed) return;
-    v.last = c.last;
-    v.count = c.count;
-    if (r < 0) lane_fail(v, k, (int16_t)k);
-    else v.d->found[k] = (int16_t)(v.count - v.before);
+static geo_point vertex_after(geo_point vertex, int k) {
+    return {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
 }
 
-// The geometry of two divisions of vectors 1..n-1, without their lengths.
+// The geometry of the division at pitch of vectors 1..n-1 into the step
+// table, recorded in *d; the lengths only when asked for.
+static void divide_geometry(double pitch, int16_t n, bool with_length, division* d) {
+    lane v;
+    lane_start(v, pitch, n, with_length, d, step_table);
+    geo_point vertex = {0, 0};
+    for (int k = 1; k < d->n && !v.failed; ++k) {
+        const geo_point next = vertex_after(vertex, k);
+        cut_line line{};
+        cursor c = lane_open_segment(v);
+        int r = cut_line_make(vertex, next, v.rr, &line) ? 1 : 0;
+        while (r > 0) r = cursor_cut(c, line, step_table);
+        lane_close_segment(v, c, r, k);
+        vertex = next;
+    }
+    lane_finish(v, vertex);
+}
+
+// Two divisions of vectors 1..n-1 side by side, over the same segments.
 static void divide_geometry_pair(int16_t n, lane& a, lane& b) {
     n = clamp_points(n);
     step_entry* const table_a = a.table;
     step_entry* const table_b = b.table;
     geo_point vertex = {0, 0};
     for (int k = 1; k < n; ++k) {
-        const geo_point next = {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
+        const geo_point next = vertex_after(vertex, k);
         cut_line line_a{}, line_b{};
         const bool cuttable = cut_line_make(vertex, next, a.rr, &line_a);
         if (cuttable) {
             line_b = line_a;
             line_b.n_rr = line_b.nd * b.rr;
         }
-        a.before = a.count;
-        b.before = b.count;
-        cursor ca = {a.last, a.count, 0, false}, cb = {b.last, b.count, 0, false};
+        cursor ca = lane_open_segment(a), cb = lane_open_segment(b);
         int ra = cuttable && !a.failed ? 1 : 0, rb = cuttable && !b.failed ? 1 : 0;
         while (ra > 0 && rb > 0) {
             ra = cursor_cut(ca, line_a, table_a);
@@ -357,8 +316,8 @@ static void divide_geometry_pair(int16_t n, lane& a, lane& b) {
         lane_close_segment(b, cb, rb, k);
         vertex = next;
     }
-    if (!a.failed) lane_finish(a, vertex);
-    if (!b.failed) lane_finish(b, vertex);
+    lane_finish(a, vertex);
+    lane_finish(b, vertex);
 }
 
 // The stamping of a division whose geometry is in the table: each point's
@@ -382,7 +341,7 @@ static int16_t divide_stamp(const division& d, int16_t stamp, int16_t marks, uin
     for (int k = 1; k < d.n; ++k) {
         for (int j = 0; j < d.found[k]; ++j, ++c) {
             const int16_t r = tag_put((int16_t)*at, tag);
-            if (r != ST_OK) return failed(r, (int16_t)c, d.with_length ? points_length_before(c) : 0);
+            if (r != ST_OK) return failed(r, (int16_t)c, d.with_length ? steps_length(step_table, c) : 0);
             *at = (uint16_t)(*at + 1);
         }
         if (d.stop == k) return failed(d.status, (int16_t)c, d.points_length);
@@ -516,8 +475,8 @@ static void fit_walk(int16_t pitch, uint16_t n, double start_p, double range, in
         const bool with_second = walk_on && t + 1 < tries;
         if (with_second) {
             lane first_lane, second_lane;
-            lane_start(first_lane, trial, (int16_t)n, &last_division, step_table);
-            lane_start(second_lane, second, (int16_t)n, &pair_division, pair_table);
+            lane_start(first_lane, trial, (int16_t)n, false, &last_division, step_table);
+            lane_start(second_lane, second, (int16_t)n, false, &pair_division, pair_table);
             divide_geometry_pair((int16_t)n, first_lane, second_lane);
         } else {
             divide_geometry(trial, (int16_t)n, false, &last_division);
