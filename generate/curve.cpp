@@ -514,8 +514,8 @@ int16_t gen_polyline_even_pass(int16_t flags, uint16_t code_minus_1, int16_t pit
 
     const uint16_t first_tag = tag_current();
     tag_set_current(first_tag);
-    // The last trial's geometry is the division at p unless the search
-    // settled on an earlier candidate or on the nominal pitch.
+    // The division at p is the last pair's, in one of its two tables, unless
+    // the search settled on an earlier candidate or on the nominal pitch.
     division& d = last_division;
     const int16_t points = clamp_points((int16_t)n);
     if (pair_division.pitch == p && pair_division.n == points) {
