@@ -122,15 +122,7 @@ static void tag_range_if(uint16_t slot, int first, int last) {
 // A slot from a link insertion is success.
 static int16_t inserted(int16_t r) { return r < 0 ? r : ST_OK; }
 
-int16_t iso_stroke_count(int16_t code) {
-    switch (code) {
-        case 2: return 1;
-        case 4: return 2;
-        case 6: return 3;
-        case 8: return 4;
-        default: return 0;
-    }
-}
+int16_t iso_stroke_count(int16_t code) { return gen_stroke_count(code); }
 
 void iso_globals_save(const codepos_save_pair* list) {
     for (; list->slot != nullptr; ++list) *list->save = *list->slot;

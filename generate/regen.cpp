@@ -396,8 +396,7 @@ int16_t gen_walk_elements(uint16_t sx, uint16_t sy, uint16_t cx, uint16_t cy, ui
 
 // ---- dispatch ---------------------------------------------------------------
 
-// Byte 2 of '$', '%' and '&': 2, 4, 6, 8 for 1 to 4 strokes.
-static int16_t strokes_of(int16_t code) {
+int16_t gen_stroke_count(int16_t code) {
     switch (code) {
     case 2: return 1;
     case 4: return 2;
@@ -419,7 +418,7 @@ static int16_t mode_of(int16_t flags) {
 
 // A tack whose stroke code is invalid has neither strokes nor stitches.
 static void tack_strokes(int16_t code, int16_t* count, int16_t* strokes) {
-    *strokes = strokes_of(code);
+    *strokes = gen_stroke_count(code);
     if (*strokes == 0) *count = 0;
     if (*count == 0) *strokes = 0;
 }
@@ -492,7 +491,7 @@ int16_t gen_dispatch(int16_t letter, int16_t flags, int16_t code, int16_t pitch,
                      int16_t overlap_code, int16_t point_count) {
     if (letter == 'a' || letter == 'b') point_count = 2;
     if (letter == 'c' || letter == 'd') point_count = 3;
-    const int16_t overlap_strokes = overlap_count == 0 ? 0 : strokes_of(overlap_code);
+    const int16_t overlap_strokes = overlap_count == 0 ? 0 : gen_stroke_count(overlap_code);
     // Free stitches, lines and arcs have no overlap.
     const bool open_overlap =
         overlap_strokes != 0 && overlap_count > 0 && (letter == 'a' || letter == 'b' || letter == 'c');

@@ -14,6 +14,9 @@ int16_t gen_dispatch(int16_t letter, int16_t flags, int16_t code, int16_t pitch,
                      int16_t end_count, int16_t overlap_count, int16_t start_code, int16_t end_code,
                      int16_t overlap_code, int16_t point_count);
 void gen_reset_params();
+// Strokes of a tack from byte 2 of its '$', '%' or '&' record: 2, 4, 6, 8
+// give 1 to 4, any other code 0 (no tack is sewn).
+int16_t gen_stroke_count(int16_t code);
 int16_t gen_hook_noop();
 void geo_marks_clear();
 
