@@ -324,10 +324,21 @@ static int16_t exit_refusal() {
     return 0;
 }
 
+// The walk carries a zigzag pitch and kind from one element to the next
+// (pitch_in and word 13), so every rebuild of the exit starts from what the
+// entry started from: word 7 and the word 13 the exit was handed, which
+// the host hands in again on the next call.
+static uint16_t exit_zigzag_kind;
+
+static void walk_as_entered() {
+    pitch_in = pw_i(PW_PITCH);
+    pw_set(PW_ZIGZAG_KIND, exit_zigzag_kind);
+}
+
 // After a refusal the host's records are untouched; the stitch table, tags
 // and words 0 and 1 are made again from them, as the entry made them.
 static int16_t refuse_exit(int16_t code) {
-    pitch_in = pw_i(PW_PITCH);
+    walk_as_entered();
     api_load_elements(api_count_elements(host_elements));
     return code;
 }
@@ -335,9 +346,9 @@ static int16_t refuse_exit(int16_t code) {
 // The compacted list sews exactly as the list does, so a list whose rebuild
 // fails is refused before the write-back instead of after it.
 static int16_t trial_rebuild() {
-    pitch_in = pw_i(PW_PITCH);
+    walk_as_entered();
     const int16_t r = gen_rebuild_stitches();
-    pitch_in = pw_i(PW_PITCH);
+    walk_as_entered();
     return r;
 }
 
@@ -367,10 +378,15 @@ int16_t api_leave(int16_t status) {
     walk_inputs kept;
     keep_walk_inputs(&kept);
     // The exit's rebuilds start as the entry's did, so the stitches it hands
-    // back are the ones the host's records give on the next call: the walk
-    // carries a zigzag pitch from one element to the next.
-    pitch_in = pw_i(PW_PITCH);
+    // back are the ones the host's records give on the next call.
+    exit_zigzag_kind = kept.zigzag_kind;
+    walk_as_entered();
     return put_back_walk_inputs(kept, leave_with(status));
+}
+
+static int16_t compact_as_entered() {
+    walk_as_entered();
+    return api_compact_elements();
 }
 
 static int16_t leave_with(int16_t status) {
@@ -383,7 +399,7 @@ static int16_t leave_with(int16_t status) {
         if (link_is_sequential() != 0) {
             const int16_t trial = trial_rebuild();
             if (trial != 0) return refuse_exit(err_map(trial));
-            status = api_compact_elements();
+            status = compact_as_entered();
         }
         if (status == 0) {
             pw_set(PW_ELEMENT_COUNT, (uint16_t)(last_linked_slot() + 1));
@@ -396,14 +412,14 @@ static int16_t leave_with(int16_t status) {
         if (pw_i(PW_STITCH_COUNT) + 1 >= LIM_STITCHES) return API_STITCHES_FULL;
         if (link_append_record(end_record) < 0) return API_ELEMENTS_FULL;
         pw_set(PW_ELEMENT_COUNT, (uint16_t)(pw(PW_ELEMENT_COUNT) + 1));
-        status = api_compact_elements();
+        status = compact_as_entered();
         hdr_set_sizes(pw_i(PW_STITCH_COUNT), pw_i(PW_ELEMENT_COUNT));
     }
 
     if (status == 0) {
         uint16_t unterminated = 0;
         status = api_close_chains(pw_i(PW_ELEMENT_COUNT), &unterminated);
-        if (status == -1) status = api_compact_elements();
+        if (status == -1) status = compact_as_entered();
     }
 
     return status >= 0 ? status : err_map(status);

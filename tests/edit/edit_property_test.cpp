@@ -188,6 +188,30 @@ TEST(EditFaults, NegativeCursorOfTheSectionEditsIsMapped) {
     }
 }
 
+// A zigzag element without a ' ' record of its own sews with the zigzag
+// pitch and kind the walk carries from the element before it, which at the
+// start of a walk are word 7 and word 13.  The exit rebuilds more than once
+// (the trial, the compaction, again after appending the end record behind a
+// table that stops at a code 30); each rebuild must start as the entry does,
+// or the stitches handed back are not what the records give on the next
+// call.
+TEST(EditFaults, EveryExitRebuildStartsAsTheEntry) {
+    for (uint8_t zigzag_kind : {0, 2}) {
+        HostBuffers h;
+        h.set_elements({point_rec(0xCA, 0, 0, 20, 0, 100), point_rec(0xCA, 0, 0, 20, 100, 0),
+                        {1, 0x20, 0, 0, 0, zigzag_kind, 4, 30}, func_rec(30), end_rec()});
+        h.set_word(PW_SCALE_X, 1500);
+        h.set_word(PW_SCALE_Y, 1500);
+        ASSERT_EQ(pgx_expcnt(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()),
+                  0);
+        HostBuffers again = h;
+        pgx_stno2gno(again.stitches.data(), again.tags.data(), again.elements.data(), again.points.data(),
+                     again.params.data(), 20000);
+        EXPECT_EQ(again.stitch_table(), h.stitch_table()) << "zigzag kind " << (int)zigzag_kind;
+        EXPECT_EQ(again.tag_table(), h.tag_table()) << "zigzag kind " << (int)zigzag_kind;
+    }
+}
+
 std::string family_test_name(const ::testing::TestParamInfo<edit_exports::Family>& info) {
     static const char* const names[] = {"StitchEdits", "Creation", "Sections", "Transforms", "Checks"};
     return names[info.param];
