@@ -65,12 +65,15 @@ private:
     std::vector<uint8_t> block[9];
 };
 
-// The pattern regenerated once, as a host holds it between calls.
+// The pattern regenerated once, as a host holds it between calls; every
+// third one closed first (a code 2 and a feed back to the start), as a host
+// closes a pattern, so that the edits meet closed patterns too.
 void load(Guarded& g, uint32_t seed) {
     const pattern_gen::Pattern p = pattern_gen::editing_pattern(seed);
     for (int b = 0; b < 5; ++b) std::memset(g.part[b], 0, buffer_bytes[b]);
     for (size_t r = 0; r < p.records.size() && r < LIM_ELEMENTS; ++r)
         std::memcpy(g.part[edit_property::ELEMENTS] + 8 * (r + 1), p.records[r].data(), 8);
+    if (seed % 3 == 0) pgx_returnend_make(g.part[0], g.part[1], g.part[2], g.part[3], g.part[4], 0);
     pgx_stno2gno(g.part[0], g.part[1], g.part[2], g.part[3], g.part[4], 20000);
 }
 
