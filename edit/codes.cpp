@@ -71,6 +71,19 @@ int16_t dz_pay_back(uint16_t after, int16_t delta, uint16_t closed) {
     }
 }
 
+int16_t dz_target(uint16_t after) {
+    const int32_t slot = next_value_record(after);
+    if (slot == LINK_END) return 0;
+    return (int16_t)slot;
+}
+
+int16_t dz_pay_back_to(int16_t target, int16_t delta, uint16_t closed) {
+    if (target == 0) return 0;
+    const int16_t before = target > 0 ? link_find_prev(target, 0) : (int16_t)ST_FAIL;
+    if (before < 0) return API_VALUE_RANGE;
+    return dz_pay_back((uint16_t)before, delta, closed);
+}
+
 int16_t dz_walk_check() {
     uint16_t s = 0;
     for (int steps = 0; steps <= LIM_ELEMENTS; ++steps) {
@@ -288,8 +301,9 @@ static int16_t dz_core(int16_t (*change)(uint16_t q, uint16_t e, uint16_t* after
         status = elem_chain_end((uint16_t)link_next(status), &e, &last);
         if (status == 0) status = change((uint16_t)link_next((int16_t)e), e, &after);
     }
+    const int16_t target = status == 0 ? dz_target(after) : 0;
     status = edit_finish(status, closed);
-    if (status == 0) status = dz_pay_back(after, (int16_t)(dz_old_value - pw_i(PW_VALUE)), closed);
+    if (status == 0) status = dz_pay_back_to(target, (int16_t)(dz_old_value - pw_i(PW_VALUE)), closed);
     return core_close(status, closed, false);
 }
 

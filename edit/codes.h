@@ -27,6 +27,15 @@ int16_t dz_walk_check();
 // roll the transaction back.
 int16_t dz_pay_back(uint16_t after, int16_t delta, uint16_t closed);
 
+// The value record a pay-back from after will reach, found before the
+// transaction's finish, which may take a code-2 record after a code 20 out
+// of the list (after itself among them): its slot, 0 when none follows, -31
+// for a list that cannot be followed.
+int16_t dz_target(uint16_t after);
+// dz_pay_back from the record that stands before target now (0: nothing to
+// pay; negative: 98).
+int16_t dz_pay_back_to(int16_t target, int16_t delta, uint16_t closed);
+
 // Executors (shape (a)): 0 or a mapped API code, except exec_dz_change,
 // whose negative statuses the frame's exit maps.
 int16_t exec_length_set();

@@ -81,14 +81,8 @@ int16_t iso_curve_close(const iso_span& span) {
 int16_t iso_curve_begin(uint16_t slot, int16_t stitch, iso_span* span) {
     const int16_t r =
         iso_prologue(slot, stitch, &span->first, &span->last_slot, &span->last, &span->elem_first, &span->elem_last);
-    if (r != ST_OK) return r;
-    // Without its ' ' record a zigzag element sews the zigzag the walk brings
-    // along from the elements before it; its pieces would not.
-    uint8_t rec[8];
-    if (rec_read((int16_t)slot, rec) == ST_OK && (rec[0] & EK_ZIGZAG_BIT) != 0 && pos_params == kNothing)
-        return ST_CORRUPT;
-    iso_fresh_mark();
-    return ST_OK;
+    if (r == ST_OK) iso_fresh_mark();
+    return r;
 }
 
 bool iso_in_chain(uint16_t first, uint16_t last_slot, uint16_t slot) {

@@ -197,8 +197,9 @@ int16_t core_stitches_delete() {
     if (a >= 0) b = iso_for_edit((uint16_t)past);
     if (a >= 0 && b >= 0) a = iso_for_edit((uint16_t)first);
     int16_t status = a < 0 ? a : b < 0 ? b : delete_after(a, b, &after);
+    const int16_t target = status == 0 ? dz_target(after) : 0;
     status = edit_finish(status, closed);
-    if (status == 0) status = dz_pay_back(after, (int16_t)paid, closed);
+    if (status == 0) status = dz_pay_back_to(target, (int16_t)paid, closed);
     return core_close(status, closed, false);
 }
 

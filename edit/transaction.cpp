@@ -82,14 +82,18 @@ int16_t retend_check(uint16_t count) {
     return stitch_check_sewn_before(count) == ST_OK ? ST_FAIL : ST_OK;
 }
 
-// The walk carries a zigzag pitch from one element to the next and starts
-// from the caller's word 7 on every entry and exit; the rebuilds that decide
-// whether the edit stands start there too, so records the next call could not
-// load fail here, where the rollback still undoes everything.
-static int16_t rebuild_from_caller_pitch() {
+// The walk carries a zigzag pitch and kind from one element to the next and
+// starts from the caller's words 7 and 13 on every entry and exit; the
+// rebuilds that decide whether the edit stands start there too, so records
+// the next call could not load fail here, where the rollback still undoes
+// everything, and the stitches they make are those of the next call.
+int16_t edit_rebuild_as_entered() {
     pitch_in = (int16_t)param_mirror[mirror_index(PW_PITCH)];
+    pw_set(PW_ZIGZAG_KIND, param_mirror[mirror_index(PW_ZIGZAG_KIND)]);
     return gen_rebuild_stitches();
 }
+
+static int16_t rebuild_from_caller_pitch() { return edit_rebuild_as_entered(); }
 
 int16_t edit_finish(int16_t status, uint16_t closed) {
     if (status == 0 && closed == 0) {

@@ -8,16 +8,13 @@
 // large the host's words are.
 #include "forms/stream_checks.h"
 
+#include "forms/stream_convert.h"
 #include "frame/frame.h"
 #include "frame/host.h"
 #include "generate/geo_base.h"
 #include "pattern/records.h"
 
 static constexpr int FLAG_SLOTS = 5000;
-static constexpr int MAX_B_ELEMENTS = 2000;
-static constexpr int MAX_B_RUN = 64;
-static constexpr uint8_t MAX_B_PITCH = 127;
-static constexpr uint8_t MAX_TACK_COUNT = 9;
 
 static decoded_element decode_slot(int s) {
     decoded_element d{};
@@ -61,8 +58,8 @@ static void autofix_pitches(int count) {
     if (!stitches_fit_b_pitch()) return;
     for (int s = 0; s < count; ++s) {
         const decoded_element d = decode_slot(s);
-        if (d.kind != 1 || d.pitch <= MAX_B_PITCH) continue;
-        host_elements[8 * s + 3] = d.type == EK_FREE_STITCH ? 0 : MAX_B_PITCH;
+        if (d.kind != 1 || d.pitch <= B_MAX_PITCH) continue;
+        host_elements[8 * s + 3] = d.type == EK_FREE_STITCH ? 0 : B_MAX_PITCH;
     }
 }
 
@@ -95,7 +92,7 @@ static int16_t zigzag_flag(int s) {
     const decoded_element d = decode_slot(s);
     int16_t flag = 0;
     if (d.zz_kind == 3) flag = GB_ZZ_KIND;
-    if (d.zz_width > 100) flag = GB_ZZ_WIDTH;
+    if (d.zz_width > B_MAX_ZIGZAG_WIDTH) flag = GB_ZZ_WIDTH;
     if (d.zz_pitch < 5) flag = GB_ZZ_PITCH;
     return flag;
 }
@@ -106,12 +103,12 @@ static int check_g_record(int s, int count, uint8_t* flags) {
     int16_t flag = 0;
     int next = s + 1;
     if (d.kind == 1) {
-        if (d.pitch > MAX_B_PITCH) flag = GB_PITCH;
+        if (d.pitch > B_MAX_PITCH) flag = GB_PITCH;
         if (d.type == EK_POLYLINE_EVEN) {
             flag = GB_KIND28;
         } else {
             const int last = element_last_record(s, count);
-            if ((d.type == EK_SPLINE || d.type == EK_POLYLINE) && last - s + 1 >= MAX_B_RUN)
+            if ((d.type == EK_SPLINE || d.type == EK_POLYLINE) && last - s + 1 >= B_MAX_RUN)
                 store_i16(flags + 2 * last, GB_RUN);
             next = last + 1;
         }
@@ -124,7 +121,7 @@ static int check_g_record(int s, int count, uint8_t* flags) {
     } else if (d.kind == FC_PARAMS) {
         flag = zigzag_flag(s);
     } else if (is_tack_kind(d.kind)) {
-        if (tack_count(d) > MAX_TACK_COUNT) flag = GB_TACK;
+        if (tack_count(d) > B_MAX_TACK_COUNT) flag = GB_TACK;
     } else if (d.kind == FC_VALUE) {
         flag = GB_VALUE_RECORD;
     } else if (!accepted_in_b(d.kind)) {
@@ -179,7 +176,7 @@ int16_t VRN_CALL pd_gg2bb_chk(void* elements, void* params, int16_t* flags, int1
     uint8_t* flag_bytes = check_begin(elements, params, flags);
     if (flag_bytes == nullptr) return API_FAILED;
     const int16_t count = pw_i(PW_ELEMENT_COUNT);
-    if (count > MAX_B_ELEMENTS) return GB_TOO_MANY_ELEMENTS;
+    if (count > B_MAX_ELEMENTS) return GB_TOO_MANY_ELEMENTS;
     if (pw_i(PW_STITCH_COUNT) > LIM_BYTE_STITCHES) return GB_TOO_MANY_STITCHES;
     if (autofix == 1) autofix_pitches(count);
     for (int s = 1; s < count;) s = check_g_record(s, count, flag_bytes);

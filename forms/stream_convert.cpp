@@ -29,10 +29,6 @@ static constexpr int HEADER_BYTES = PATTERN_HEADER_BYTES;
 static constexpr uint8_t B_FORM_MARK = '@';
 static constexpr uint8_t G_FORM_MARK = 'P';
 static constexpr uint16_t B_RESERVED_VALUE = 1000;
-static constexpr int MAX_B_RUN = 64;
-static constexpr int MAX_B_PITCH = 127;
-static constexpr int MAX_TACK_COUNT = 9;
-static constexpr int MAX_ZIGZAG_WIDTH = 100;
 
 static bool is_end_record(const uint8_t* rec) { return rec[0] == EK_CODE && (rec[1] == SC_END || rec[1] == SC_END_ALT); }
 
@@ -189,11 +185,11 @@ static int16_t convert_g_record(uint8_t* rec, int16_t swap, int* run) {
     const bool continues = (rec[0] & EK_POINT_BIT) && d.marker != 0;
     int16_t result = 0;
     if (d.kind == 1) {
-        if (d.pitch > MAX_B_PITCH) return API_B_PITCH;
+        if (d.pitch > B_MAX_PITCH) return API_B_PITCH;
         if (swap == 1) swap_bytes(rec + 4), swap_bytes(rec + 6);
         if (d.type == EK_POLYLINE_EVEN) return API_B_KIND28;
         if (d.type == EK_SPLINE || d.type == EK_POLYLINE) {
-            if (++*run >= MAX_B_RUN) return API_B_RUN;
+            if (++*run >= B_MAX_RUN) return API_B_RUN;
         } else {
             *run = 0;
         }
@@ -202,9 +198,9 @@ static int16_t convert_g_record(uint8_t* rec, int16_t swap, int* run) {
     } else if (d.kind == FC_PARAMS) {
         if (swap == 1) swap_bytes(rec + 2);
         if (rec[5] == 3) return API_B_ZZ_KIND;
-        if (rec[6] > MAX_ZIGZAG_WIDTH) return API_B_ZZ_WIDTH;
+        if (rec[6] > B_MAX_ZIGZAG_WIDTH) return API_B_ZZ_WIDTH;
     } else if (is_tack_kind(d.kind)) {
-        if (tack_count(d) > MAX_TACK_COUNT) return API_B_TACK;
+        if (tack_count(d) > B_MAX_TACK_COUNT) return API_B_TACK;
     } else if (d.kind == 25 || (d.kind == 29 && (d.dx < 0 || d.dx > 3))) {
         result = 1;
     }
@@ -290,8 +286,9 @@ int16_t conv_bb_to_gg_elements(uint8_t* records, int16_t* count, const uint8_t l
 
 // ---- exports -------------------------------------------------------------------------
 
-static bool buffers_present(void* a, void* b, void* c, void* d, void* e, void* f, void* g, void* h) {
-    return a && b && c && d && e && f && g && h;
+template <typename... Buffers>
+static bool buffers_present(Buffers*... buffers) {
+    return ((buffers != nullptr) && ...);
 }
 
 static void take_buffers(void* stitches, void* tags, void* elements, void* points, void* params) {
@@ -372,6 +369,10 @@ int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void*
     std::memcpy(host_elements, stream + HEADER_BYTES, (size_t)count * RECORD_BYTES);
     api_init_state();
     std::memset(header, 0, HEADER_BYTES);
+    // Without element records nothing is regenerated: the stream then
+    // carries no stitches, not those an earlier call left counted, and word
+    // 0 says so.
+    if (count == 0) image_stitch_count = 0;
 
     uint8_t load_header[HEADER_BYTES];
     b_load_header(b_header, load_header);
@@ -385,6 +386,7 @@ int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void*
     converting = 1;
     r = conv_load_elements(load_header);
     if (r == 0) {
+        if (count == 0) pw_set(PW_STITCH_COUNT, 0);
         const int16_t n = image_stitch_count;
         const int16_t elements_now = pw_i(PW_ELEMENT_COUNT);
         hdr_build(host_stitches, header, G_FORM_MARK, load_u16(b_header + HDR_NUMBER));
@@ -407,5 +409,31 @@ int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void*
     }
     converting = 0;
     return mapped(r);
+}
+
+// The merge of short stitches on the element records of a G stream: the
+// stream's element part is merged in place, its header and its tags and
+// stitch records stay as they are.
+int16_t VRN_CALL pgx_dxf_gdate_merge(void* stitches, void* tags, void* elements, void* points, void* params,
+                                     uint8_t* stream, int16_t max_length) {
+    if (!buffers_present(stitches, tags, elements, points, params, stream)) return API_FAILED;
+    uint8_t header[HEADER_BYTES];
+    std::memcpy(header, stream, HEADER_BYTES);
+    const uint16_t element_bytes = load_u16_be(header + HDR_ELEMENT_BYTES);
+    if (element_bytes > ELEMENT_BUFFER_BYTES) return API_ELEMENTS_FULL;
+    uint8_t* records = (uint8_t*)elements;
+    std::memcpy(records, stream + HEADER_BYTES, element_bytes);
+    if (swap_elements(records) != 0) return API_FAILED;
+
+    const int16_t r = pgx_gdate_merge(stitches, tags, elements, points, params, max_length);
+    if (r != 0) return r;
+    swap_elements_2(records);
+    // The merge keeps the slot count; the stream's element part is never
+    // written beyond what its header announces.
+    size_t merged = (size_t)pw(PW_ELEMENT_COUNT) * RECORD_BYTES;
+    if (merged > element_bytes) merged = element_bytes;
+    std::memcpy(stream, header, HEADER_BYTES);
+    std::memcpy(stream + HEADER_BYTES, records, merged);
+    return 0;
 }
 }

@@ -7,7 +7,14 @@
 
 #include "vrn32_g2.h"
 
+// The B form's limits: at most B_MAX_ELEMENTS element records (head and end
+// included); a curve or polyline element of B_MAX_RUN records or more is
+// refused; pitch, tack stitch count and zigzag width at most as given.
 #define B_MAX_ELEMENTS 2000
+#define B_MAX_RUN 64
+#define B_MAX_PITCH 127
+#define B_MAX_TACK_COUNT 9
+#define B_MAX_ZIGZAG_WIDTH 100
 
 // The B header from a G header (G byte order): every byte 0 but number
 // (the value of G bytes 1..3), bytes 4..5, byte 6, the carried values that

@@ -5,8 +5,8 @@
 //
 //   make_corpus SEED OUTDIR    writes OUTDIR/stno2gno/*, OUTDIR/gno2stno/* and OUTDIR/stitch_add/*
 //                              (there one file per pattern for pdm1stadd, one for another edit),
-//                              and for each family target (section_edit, transform_edit,
-//                              check_edit) a few patterns per export
+//                              and for each family target (creation_edit, section_edit,
+//                              transform_edit, check_edit) a few patterns per export
 //
 // The patterns come from the shared seeded generator (pattern_gen.h), so
 // the files do not depend on the standard library's distributions.
@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
         edit_exports::Family family;
     } families[] = {{"section_edit", edit_exports::SECTIONS},
                     {"transform_edit", edit_exports::TRANSFORMS},
-                    {"check_edit", edit_exports::CHECKS}};
+                    {"check_edit", edit_exports::CHECKS},
+                    {"creation_edit", edit_exports::CREATION}};
     Rng family_rng{std::strtoull(argv[1], nullptr, 10) * 40503ULL + 7};
     for (const auto& f : families) {
         std::filesystem::create_directories(out / f.target);

@@ -18,7 +18,7 @@ seconds="${1:-60}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VRN_FUZZ_BUILD_DIR:-$here/build-fuzz-libfuzzer}"
 jobs="$(nproc 2>/dev/null || echo 4)"
-targets=(stno2gno gno2stno stitch_add section_edit transform_edit check_edit)
+targets=(stno2gno gno2stno stitch_add creation_edit section_edit transform_edit check_edit streams)
 # Some inputs are slow without hanging (the even-pitch search, lookups over
 # the largest patterns); one input may take this long before it counts as
 # a hang.

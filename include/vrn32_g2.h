@@ -354,6 +354,14 @@ VRN_EXPORT int16_t VRN_CALL pd_gg2bb_byte(void* stitches, void* tags, void* elem
 VRN_EXPORT int16_t VRN_CALL pd_bb2gg_byte(void* stitches, void* tags, void* elements, void* points, void* params,
                                           uint8_t* header, uint8_t* stream, uint32_t* length);
 
+/* The merge of short stitches (pgx_gdate_merge) on the element records of a
+ * G stream, merged in place in the stream; the element buffer is its work
+ * area.  The merge's result; 56 for a header announcing more than 40008
+ * element bytes, 51 without an end record in 5000 records, the stream then
+ * unchanged. */
+VRN_EXPORT int16_t VRN_CALL pgx_dxf_gdate_merge(void* stitches, void* tags, void* elements, void* points,
+                                                void* params, uint8_t* stream, int16_t max_length);
+
 /* ---- data forms: checks before a stream conversion ----------------------- */
 
 /* Flags of pd_gg2bb_chk, one per record slot (its results 30 and 31 too). */
@@ -538,6 +546,32 @@ VRN_EXPORT int16_t VRN_CALL pgx_stno2gno2(void* stitches, void* tags, void* elem
  * it).  0, 127, 122 or an API code; 51 for a missing output. */
 VRN_EXPORT int16_t VRN_CALL pgx_sttend_bun(void* stitches, void* tags, void* elements, void* points, void* params,
                                            uint16_t* first, uint16_t* last);
+
+/* Element creation: stitches word 14 .. word 15 - 1 become one new element
+ * from the point list (a line, a zigzag line, an arc through entry 1, a
+ * spline, a polyline, feeds), ending where the run ended; the run's values
+ * are paid into the next value record.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pbmblmp_p(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmzig(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmarc(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmspl(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmbat(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblmfed(void* stitches, void* tags, void* elements, void* points, void* params);
+/* Without the call frame.  pdh_ksnchk: *sum_dx, *sum_dy := the sums of
+ * entries 0 .. n - 1 of a 301-entry point list; when they nearly close, entry
+ * n - 1 takes the gap and the result is 0, else -1 (also for n outside
+ * 1..301 or a null pointer, the list then untouched).  pdarcrck: 0 when an
+ * arc runs through (0, 0), (x1, y1), (x2, y2) with a radius of at least r,
+ * else 76. */
+VRN_EXPORT int16_t VRN_CALL pdh_ksnchk(int16_t n, void* points, uint16_t* sum_dx, uint16_t* sum_dy);
+VRN_EXPORT int16_t VRN_CALL pdarcrck(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t r);
+
+/* Block moves: stitches word 14 .. word 15 - 1 move by point-list entry 1,
+ * every needle point after them keeping its place; pbmblimov merges the
+ * change into the moves before and after the block, pbmblikot inserts two
+ * move records.  0 or an API code. */
+VRN_EXPORT int16_t VRN_CALL pbmblimov(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pbmblikot(void* stitches, void* tags, void* elements, void* points, void* params);
 
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);

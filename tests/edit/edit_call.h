@@ -53,3 +53,11 @@ struct EditCall {
     }
     std::vector<HostBuffers::Stitch> stitches() const { return h.stitch_table(); }
 };
+
+// The stitches a query regenerates from records.
+inline std::vector<HostBuffers::Stitch> regenerated(const Records& records) {
+    EditCall q;
+    q.load(records);
+    pgx_stno2gno(q.h.stitches.data(), q.h.tags.data(), q.h.elements.data(), q.h.points.data(), q.h.params.data(), 0);
+    return q.stitches();
+}

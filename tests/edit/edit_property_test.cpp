@@ -12,7 +12,9 @@
 //   - the queries (QUERY: pdhoffnogt, pdhtjynogt, pdh_zgichi, pdh_tmichi,
 //     pdh_nuicen, pgx_sectioncen, pgx_returnend_chk, pgx_stno2gno2) write no
 //     record back, whatever they answer;
-//   - pgx_codechk (NO_FRAME) changes nothing but its marks.
+//   - pgx_codechk and pdarcrck (NO_FRAME) run no frame and change nothing
+//     but the marks; pdh_ksnchk (NO_FRAME_POINTS) only corrects the point
+//     list's last entry, and only when it succeeds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -158,7 +160,7 @@ TEST_P(EditProperty, EveryExportRollsBackOrRegenerates) {
         const edit_exports::Export& e = edit_exports::exports[x];
         if (e.family != family) continue;
         EXPECT_GT(successes[x], 0) << e.name << " never succeeded";
-        if (e.failure != edit_exports::NO_FRAME) EXPECT_GT(failures[x], 0) << e.name << " never failed";
+        if (e.shape != edit_exports::CODE_CHECK) EXPECT_GT(failures[x], 0) << e.name << " never failed";
         std::printf("%-20s %5d succeeded %5d failed\n", e.name, successes[x], failures[x]);
     }
 }
@@ -213,6 +215,44 @@ TEST(EditFaults, EveryExitRebuildStartsAsTheEntry) {
         EXPECT_EQ(again.stitch_table(), h.stitch_table()) << "zigzag kind " << (int)zigzag_kind;
         EXPECT_EQ(again.tag_table(), h.tag_table()) << "zigzag kind " << (int)zigzag_kind;
     }
+}
+
+// The cut of a range rebuilds its cut list itself before the exit; when the
+// cut leaves the list in slot order the exit does not rebuild again, so that
+// rebuild must start from the caller's words 7 and 13 too.  Two zigzag
+// polylines, the first without a ' ' record of its own, cut at stitches 11
+// and 56.
+TEST(EditFaults, CutRebuildStartsAsTheEntry) {
+    HostBuffers h;
+    h.set_elements({
+        {0x88, 0x00, 0x00, 0x78, 0x21, 0x01, 0x8F, 0xFF},
+        {0x01, 0x2A, 0x58, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0xDA, 0x01, 0x00, 0x1E, 0xB6, 0xFF, 0x94, 0x00},
+        {0xDA, 0x01, 0x00, 0x1E, 0x86, 0xFF, 0x3D, 0x00},
+        {0xDA, 0x01, 0x00, 0x1E, 0x80, 0xFF, 0xE4, 0xFF},
+        {0xDA, 0x00, 0x00, 0x1E, 0xF6, 0xFF, 0x79, 0x00},
+        {0xDA, 0x01, 0x00, 0x1E, 0x6A, 0x00, 0xCC, 0xFF},
+        {0xDA, 0x01, 0x00, 0x1E, 0x6B, 0xFF, 0xF0, 0xFF},
+        {0xDA, 0x00, 0x00, 0x1E, 0x5D, 0x00, 0xBD, 0xFF},
+        {0x01, 0x20, 0x00, 0x00, 0x00, 0x02, 0x16, 0x14},
+        {0x01, 0x2A, 0x54, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0x01, 0x07, 0x1A, 0x00, 0x5B, 0x00, 0x00, 0x00},
+        {0x01, 0x19, 0xF1, 0x00, 0xB5, 0x00, 0x6F, 0x9C},
+        {0x0B, 0x91, 0xDC, 0x55, 0x00, 0x00, 0x77, 0x00},
+        {0xC8, 0x00, 0x00, 0x29, 0x5E, 0xFF, 0x00, 0x01},
+        {0x01, 0x2A, 0xDC, 0x00, 0x00, 0x14, 0xF2, 0x00},
+        {0x00, 0x00, 0x00, 0x00, 0x01, 0x1F, 0x00, 0x00}});
+    h.set_word(PW_RANGE_START, 11);
+    h.set_word(PW_RANGE_END, 56);
+    uint16_t first = 0, last = 0;
+    ASSERT_EQ(pgx_sttend_bun(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                             &first, &last),
+              0);
+    HostBuffers again = h;
+    pgx_stno2gno(again.stitches.data(), again.tags.data(), again.elements.data(), again.points.data(),
+                 again.params.data(), 20000);
+    EXPECT_EQ(again.stitch_table(), h.stitch_table());
+    EXPECT_EQ(again.tag_table(), h.tag_table());
 }
 
 std::string family_test_name(const ::testing::TestParamInfo<edit_exports::Family>& info) {

@@ -155,6 +155,11 @@ const EditCase edit_cases[] = {
     {"zigzag polyline, pair right after a vertex: the vertex ends the first piece and keeps the value", kZzPolyIn, 11,
      {pt(kZzPoly, 0, 10, 100, 0), kZigzag, kValue, free_pt(6, 10, 10), kAdded, free_pt(-6, 10, 10),
       pt(kZzPoly, 1, 10, 0, 80), pt(kZzPoly, 0, 10, -50, 0), kZigzag, end_rec()}},
+    {"zigzag polyline of corners, pair after a vertex: a corner ends the first piece, the next goes on as one",
+     {pt(kZzPoly, 2, 10, 100, 0), pt(kZzPoly, 2, 10, 0, 100), pt(kZzPoly, 0, 10, -50, 0), kZigzag, end_rec()},
+     11,
+     {pt(kZzPoly, 0, 10, 100, 0), kZigzag, free_pt(6, 10, 10), kAdded, free_pt(-6, 10, 10), pt(kZzPoly, 2, 10, 0, 80),
+      pt(kZzPoly, 0, 10, -50, 0), kZigzag, end_rec()}},
     {"zigzag polyline, pair in the last segment", kZzPolyIn, 23,
      {pt(kZzPoly, 1, 10, 100, 0), pt(kZzPoly, 1, 10, 0, 100), pt(kZzPoly, 0, 10, -16, 0), kZigzag, kValue,
       free_pt(-8, 6, 10), kAdded, free_pt(-9, -6, 10), pt(kZzPoly, 0, 10, -17, 0), kZigzag, end_rec()}},
@@ -351,20 +356,6 @@ TEST_F(CurveEdit, ValueOfTheFarEndStaysWhereItWas) {
     }
 }
 
-// A zigzag element whose ' ' record is missing sews the zigzag the walk
-// carries from before it, which its pieces would not get: not cut (51).
-TEST_F(CurveEdit, ZigzagWithoutItsParameterRecordIsNotCut) {
-    for (const Records& in : {Records{pt(kZzArc, 1, 10, 50, 50), pt(kZzArc, 0, 10, 50, -100), end_rec()},
-                              Records{pt(kZzSpline, 1, 10, 50, 0), pt(kZzSpline, 0, 10, 50, 50), end_rec()}}) {
-        load(in, 4);
-        h.set_word(PW_PITCH, 10);  // the zigzag pitch the walk starts with
-        h.set_word(PW_CODE, 5);
-        const HostBuffers input = h;
-        EXPECT_EQ(pdmcdeadd(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 51);
-        EXPECT_TRUE(rolled_back(input, h));
-    }
-}
-
 // A straight spline of 299 points cut in its last segment (four stitches):
 // three points before the cut make the first spline 301 points long.
 TEST_F(CurveEdit, RebuiltSplineOf301PointsIsRefused) {
@@ -464,6 +455,24 @@ TEST_F(CurveIsolation, DeletedCornerHandsItsMarkToAPlainPoint) {
     begin(kSplineIn);  // a plain point goes without a hand-over
     EXPECT_EQ(restitch_spline_point_delete(2, &pred), ST_OK);
     EXPECT_EQ(list(), (Records{pt(kSpline, 1, 10, 50, 0), pt(kSpline, 0, 10, 50, 0), end_rec()}));
+}
+
+// Thirds of free stitches (10,0) (-10,0) (5,0) (5,0) (10,0) (10,0): the
+// first third sums to no move and writes no record; its stitches keep the
+// representative before it.
+TEST_F(CurveIsolation, ThirdWithoutAMoveWritesNoRecord) {
+    begin({free_pt(10, 0), free_pt(-10, 0), free_pt(5, 0), free_pt(5, 0), free_pt(10, 0), free_pt(10, 0),
+           pt(kSpline, 0, 10, 30, 0), end_rec()});
+    uint16_t klass, pos = 6, rep = 6;
+    ASSERT_EQ(rec_state_load(7, &klass), 0);
+    ASSERT_EQ(link_set_next(6, -1), 0);  // the rebuilt records are chained after slot 6
+    EXPECT_EQ(restitch_spline_thirds(0, 5, 1, &pos, &rep, EA_MARK_LAST), ST_OK);
+    EXPECT_EQ(h.record(link_table[6]), pt(kSpline, 1, 10, 10, 0));
+    EXPECT_EQ(h.record(pos), pt(kSpline, 0, 10, 20, 0));
+    EXPECT_EQ(rep, pos);
+    const std::vector<uint16_t> tags = h.tag_table();
+    EXPECT_EQ(std::vector<uint16_t>(tags.begin(), tags.begin() + 6),
+              (std::vector<uint16_t>{6, 6, 6, 6, link_table[6], link_table[6]}));
 }
 
 // A point whose predecessor is not on the way from its group's first point

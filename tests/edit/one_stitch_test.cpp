@@ -90,6 +90,17 @@ TEST_F(OneStitch, DeleteWhosePayBackLeavesTheRangeGives98AndChangesNothing) {
     EXPECT_TRUE(rolled_back(input, h));
 }
 
+// The deleted stitch (value 5) follows a code 2 right after a code 20,
+// which the finish takes out of the list: the pay-back still finds the next
+// value record, and the running sum after the deletion stays.
+TEST_F(OneStitch, DeleteAfterCode20AndCode2PaysTheValue) {
+    load({sewn_line(30, 0), func_rec(20), func_rec(2), sewn_line(40, 0), star(5), sewn_line(20, 0), star(-3),
+          end_rec()});
+    EXPECT_EQ(call(pdm1stdel, {{14, 5}, {6, 1}}), 0);
+    EXPECT_EQ(records(), (Records{sewn_line(30, 0), func_rec(20), sewn_line(30, 0), sewn_line(20, 0), star(2),
+                                  end_rec()}));
+}
+
 TEST_F(OneStitch, DeleteToTheDataEndKeepsTheEndRecord) {
     load(two_values);
     EXPECT_EQ(call(pdm1stdel, {{14, 1}, {6, 13}}), 0);

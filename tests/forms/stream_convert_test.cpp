@@ -9,6 +9,8 @@
 
 #include "forms/stream_convert.h"
 #include "forms/streams.h"
+#include "frame/host.h"
+#include "support/attach.h"
 #include "support/host_buffers.h"
 #include "vrn32_g2.h"
 
@@ -391,6 +393,90 @@ TEST_F(Streams, DeletedRecordsAndTheCode30End) {
     ASSERT_EQ(gg2bb(), 0);
     EXPECT_EQ(h.word(PW_ELEMENT_COUNT), 3);
     EXPECT_EQ(stream_part(64, 24), cat({Bytes(8, 0), point_rec(0xC8, 0, 0, 20, 40, 0), func_rec(30)}));
+}
+
+// A B stream without element records gives a G stream without stitches,
+// whatever an earlier call regenerated.
+TEST_F(Streams, EmptyBStreamCarriesNoStitches) {
+    const Bytes b = b_stream_of({point_rec(0xC8, 0, 0, 20, 40, 0), end_rec()}, "G000");
+    std::copy(b.begin(), b.end(), stream.begin());
+    ASSERT_EQ(bb2gg(), 0);
+    ASSERT_GT(length, 64u);
+    HostBuffers fresh;
+    h = fresh;
+    std::fill(stream.begin(), stream.end(), 0);
+    stream[7] = '@';
+    h.set_word(PW_STITCH_COUNT, 900);
+    ASSERT_EQ(bb2gg(), 0);
+    EXPECT_EQ(length, 64u);
+    EXPECT_EQ(h.word(PW_STITCH_COUNT), 0);
+    EXPECT_EQ(stream_part(44, 2), be16(0));
+    EXPECT_EQ(stream_part(8, 4), Bytes(4, 0));
+}
+
+int16_t dxf_merge(HostBuffers& h, Bytes& stream, int16_t max_length) {
+    return pgx_dxf_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                               stream.data(), max_length);
+}
+
+// Short sewing records become splines inside the G stream; its header,
+// tags and stitch records stay.
+TEST_F(Streams, MergeOnAGStream) {
+    Records g = {point_rec(0xC8, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 50, 0),
+                 point_rec(0xC8, 0, 0, 10, 5, 0), feed_rec(3, 0), end_rec()};
+    g_records(g);
+    lay_stream(g_header("0001", 7, "G000"), g);
+    for (size_t at = 64 + 56; at < 64 + 56 + 40; ++at) stream[at] = (uint8_t)(0xA0 + at);  // tags and stitches
+    const Bytes before = stream;
+    ASSERT_EQ(dxf_merge(h, stream, 20), 0);
+    Records merged = {point_rec(0xD4, 1, 0, 10, 5, 0), point_rec(0xD4, 0, 0, 10, 5, 0), point_rec(0xC8, 0, 0, 10, 50, 0),
+                      point_rec(0xD4, 0, 0, 10, 5, 0), feed_rec(3, 0), end_rec()};
+    g_records(merged);
+    Bytes expected = before;
+    for (size_t k = 0; k < merged.size(); ++k) std::copy(merged[k].begin(), merged[k].end(), expected.begin() + 72 + 8 * k);
+    EXPECT_TRUE(stream == expected);
+}
+
+TEST_F(Streams, MergeRefusalsLeaveTheStream) {
+    lay_stream(g_header("0001", 3, "G000"), {point_rec(0xC8, 0, 0, 10, 0x500, 0), end_rec()});
+    stream[4] = 0x9C, stream[5] = 0x49;  // 40009 element bytes
+    Bytes before = stream;
+    EXPECT_EQ(dxf_merge(h, stream, 20), 56);
+    EXPECT_TRUE(stream == before);
+    EXPECT_EQ(h.elements, HostBuffers().elements);  // nothing copied
+
+    for (int s = 1; s <= LIM_ELEMENTS; ++s) h.set_record(s, func_rec(5));
+    std::fill(stream.begin(), stream.end(), 0);
+    std::copy(h.elements.begin(), h.elements.end(), stream.begin() + 64);
+    stream[4] = 0x9C, stream[5] = 0x48;  // 40008 element bytes, no end record
+    before = stream;
+    EXPECT_EQ(dxf_merge(h, stream, 20), 51);
+    EXPECT_TRUE(stream == before);
+}
+
+// The header fields built from the stitches: the last code byte 6, drops
+// of any speed and code 7, the longest of them, the extremes of codes 1, 3
+// and 27; nothing behind the end record; the fields it does not own stay.
+TEST(HeaderBuild, FieldsFromTheStitches) {
+    HostBuffers h;
+    attach(h);
+    const HostBuffers::Stitch table[] = {{0x01, 0, 3, 4},  {0x06, 0, 0, 0},   {0x07, 0, 0, 10}, {0x21, 0, -5, 0},
+                                         {0x03, 0, 0, -20}, {0x06, 0, 0, 0},   {0x1B, 0, 1, 1},  {0x1F, 0, 0, 0},
+                                         {0x01, 0, 90, 90}, {0x06, 0, 0, 0}};
+    for (int i = 0; i < 10; ++i) h.set_stitch(i, table[i]);
+    h.set_word(PW_ELEMENT_COUNT, 3);
+    image_stitch_count = 8;
+    Bytes header(64, 0xAA);
+    hdr_build(h.stitches.data(), header.data(), 'P', 1234);
+    Bytes expected(64, 0xAA);
+    const Bytes fields = cat({{'0', '1', '2', '3'}, le16(24), {0xAA, 'P'}, le16(0), le16(48)});
+    std::copy(fields.begin(), fields.end(), expected.begin());
+    std::fill(expected.begin() + 32, expected.begin() + 40, 0);  // name
+    const Bytes tail = cat({le16(5), le16(0), le16(8), le16(3), le16(10)});
+    std::copy(tail.begin(), tail.end(), expected.begin() + 40);
+    const Bytes extremes = cat({le16(3), le16((uint16_t)-2), le16(4), le16((uint16_t)-16)});
+    std::copy(extremes.begin(), extremes.end(), expected.begin() + 52);
+    EXPECT_EQ(header, expected);
 }
 
 TEST_F(Streams, MissingAddressesAreRefused) {

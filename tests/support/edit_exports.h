@@ -30,6 +30,7 @@ enum Failure {
     ROLLS_BACK,     // a failure leaves what a query of the same input leaves
     QUERY,          // writes no record back: every result leaves what a query leaves
     NO_FRAME,       // runs no frame: stitch table, tags, records and words stay as given
+    NO_FRAME_POINTS,  // as NO_FRAME, but the point list may change (the closure check corrects its last entry)
     KEEPS_TABLE,    // on a failure the records and words 0, 1 are rolled back, but the stitch table and the tags
                     // may keep what the failed work regenerated into them (the split of multiple stitching works
                     // without a transaction and leaves without the exit)
@@ -44,6 +45,8 @@ enum Shape {
     ELEMENT_OF,   // + int16 a, three uint16 outputs
     CUT,          // two uint16 outputs
     CODE_CHECK,   // (stitches, params, uint16 a, int16 b, marks)
+    CLOSURE,      // (int16 a, points, two uint16 outputs)
+    ARC_CHECK,    // (int16 a, b, c, d, e)
 };
 
 // How a word or scalar argument is drawn: mostly values that make sense for
@@ -70,13 +73,15 @@ enum Draw : uint8_t {
     CHOICE,     // one of the row's choices
     BYTE,       // 0 .. 255
     BOOL,       // 0 .. 2
+    POINT_N,    // a point count: 0 .. 12, now and then at or beyond 301
+    COORD,      // -400 .. 400
 };
 
 struct Word {
     uint8_t word;  // parameter word, or ARG_A / ARG_B for the scalar arguments
     Draw draw;
 };
-inline constexpr uint8_t ARG_A = 100, ARG_B = 101;
+inline constexpr uint8_t ARG_A = 100, ARG_B = 101, ARG_C = 102, ARG_D = 103, ARG_E = 104;
 
 using GenericFn = void (*)();
 
@@ -106,6 +111,13 @@ struct Export {
      {PW_CODE_P1, BYTE},       {PW_CODE_P2, BYTE},   {PW_VALUE, VALUE}}
 #define EDIT_STITCH_ROW(name) \
     {#name, STITCH_EDITS, FIVE, ROLLS_BACK, {0}, false, 0, {0}, EDIT_STITCH_WORDS, EDIT_EXPORT_FN(name)}
+// The words of the creations and block moves: the range, the point count,
+// pitch, speed, zigzag width and kind.
+#define EDIT_CREATE_WORDS                                                                                  \
+    {{PW_RANGE_START, STITCH}, {PW_RANGE_END, STITCH}, {PW_POINT_COUNT, POINT_N}, {PW_PITCH, PITCH},     \
+     {PW_CODE_FLAGS, SPEED},   {PW_ZIGZAG_WIDTH, WIDTH}, {PW_ZIGZAG_KIND, SIDE}}
+#define EDIT_CREATE_ROW(name) \
+    {#name, CREATION, FIVE, ROLLS_BACK, {0}, false, 0, {0}, EDIT_CREATE_WORDS, EDIT_EXPORT_FN(name)}
 #define EDIT_TURN_WORDS {{PW_ANGLE, ANGLE}, {PW_SIDE, SIDE}, {PW_CENTRE_X, CENTRE}, {PW_CENTRE_Y, CENTRE}}
 #define EDIT_SCALE_WORDS {{PW_SCALE_X, SCALE}, {PW_SCALE_Y, SCALE}, {PW_CENTRE_X, CENTRE}, {PW_CENTRE_Y, CENTRE}}
 
@@ -128,6 +140,20 @@ inline const Export exports[] = {
     {"pdmcdedel", STITCH_EDITS, FIVE, ROLLS_BACK, {ST_NOT_FOUND}, false, 0, {0}, EDIT_STITCH_WORDS,
      EDIT_EXPORT_FN(pdmcdedel)},
     EDIT_STITCH_ROW(pdmdzdata),
+
+    // ---- element creation and block moves
+    EDIT_CREATE_ROW(pbmblmp_p),
+    EDIT_CREATE_ROW(pbmblmzig),
+    EDIT_CREATE_ROW(pbmblmarc),
+    EDIT_CREATE_ROW(pbmblmspl),
+    EDIT_CREATE_ROW(pbmblmbat),
+    EDIT_CREATE_ROW(pbmblmfed),
+    {"pdh_ksnchk", CREATION, CLOSURE, NO_FRAME_POINTS, {-1}, false, 0, {0}, {{ARG_A, POINT_N}},
+     EDIT_EXPORT_FN(pdh_ksnchk)},
+    {"pdarcrck", CREATION, ARC_CHECK, NO_FRAME, {0}, false, 0, {0},
+     {{ARG_A, COORD}, {ARG_B, COORD}, {ARG_C, COORD}, {ARG_D, COORD}, {ARG_E, PITCH}}, EDIT_EXPORT_FN(pdarcrck)},
+    EDIT_CREATE_ROW(pbmblimov),
+    EDIT_CREATE_ROW(pbmblikot),
 
     // ---- attributes, sections and connections
     {"pgx_split_multiple", SECTIONS, FIVE, KEEPS_TABLE, {0}, true, 0, {0}, {},
@@ -200,7 +226,7 @@ inline int find(const char* name) {
 // The scalar arguments of one call and where its outputs go.  Each output
 // is the caller's own block, so a write beside one shows.
 struct Call {
-    uint16_t a = 0, b = 0;
+    uint16_t a = 0, b = 0, c = 0, d = 0, e = 0;
     uint16_t* out[3] = {nullptr, nullptr, nullptr};
     uint16_t* marks = nullptr;  // LIM_STITCHES words, for the code check
 };
@@ -230,6 +256,12 @@ inline int16_t call(const Export& e, GenericFn fn, uint8_t* const b[5], const Ca
         case CODE_CHECK:
             return reinterpret_cast<int16_t(VRN_CALL*)(uint8_t*, uint16_t*, uint16_t, int16_t, uint16_t*)>(fn)(
                 b[0], reinterpret_cast<uint16_t*>(b[4]), c.a, (int16_t)c.b, c.marks);
+        case CLOSURE:
+            return reinterpret_cast<int16_t(VRN_CALL*)(int16_t, void*, uint16_t*, uint16_t*)>(fn)(
+                (int16_t)c.a, b[3], c.out[0], c.out[1]);
+        case ARC_CHECK:
+            return reinterpret_cast<int16_t(VRN_CALL*)(int16_t, int16_t, int16_t, int16_t, int16_t)>(fn)(
+                (int16_t)c.a, (int16_t)c.b, (int16_t)c.c, (int16_t)c.d, (int16_t)c.e);
     }
     return 0;
 }
@@ -247,7 +279,7 @@ inline bool result_allowed(const Export& e, int16_t r) {
 // True when the result reports that nothing was changed (a failure, or a
 // query's negative answer); the warning counts as a completed change.
 inline bool failed(const Export& e, int16_t r) {
-    if (e.shape == CODE_CHECK) return false;
+    if (e.shape == CODE_CHECK) return false;  // a count of marks
     return r != 0 && r != e.warning;
 }
 
@@ -305,12 +337,15 @@ inline uint16_t draw(const Export& e, Draw d, pattern_gen::Rng& rng, uint16_t st
         }
         case BYTE: return (uint16_t)rng.in(0, 255);
         case BOOL: return (uint16_t)rng.in(0, 2);
+        case POINT_N: return (uint16_t)(rng.chance(90) ? rng.in(0, 12) : rng.in(299, 303));
+        case COORD: return (uint16_t)rng.in(-400, 400);
     }
     return 0;
 }
 
 // Draws the export's words into the parameter block, point-list entries 1
-// and 2 (the vectors of the stitch edits) and its scalar arguments, for the
+// .. 4 (the vectors of the stitch edits, creations and block moves) and its
+// scalar arguments, for the
 // pattern in `records` of `stitches` stitches and `elements` records.  A
 // range (words 14 and 15, or two stitch arguments) mostly comes in order.
 inline void draw_arguments(const Export& e, pattern_gen::Rng& rng, uint16_t stitches, uint16_t elements,
@@ -326,6 +361,8 @@ inline void draw_arguments(const Export& e, pattern_gen::Rng& rng, uint16_t stit
         } else if (w.word == ARG_B) {
             c.b = v;
             if (w.draw == STITCH) range[1] = &c.b;
+        } else if (w.word >= ARG_C) {
+            (w.word == ARG_C ? c.c : w.word == ARG_D ? c.d : c.e) = v;
         } else {
             params[2 * w.word] = (uint8_t)v;
             params[2 * w.word + 1] = (uint8_t)(v >> 8);
@@ -341,11 +378,26 @@ inline void draw_arguments(const Export& e, pattern_gen::Rng& rng, uint16_t stit
             params[2 * PW_RANGE_END] = (uint8_t)last, params[2 * PW_RANGE_END + 1] = (uint8_t)(last >> 8);
         }
     }
-    for (int entry = 1; entry <= 2; ++entry) {
+    for (int entry = 1; entry <= 4; ++entry) {
         const int dy = rng.chance(90) ? rng.in(-150, 150) : (int16_t)rng.next();
         const int dx = rng.chance(90) ? rng.in(-150, 150) : (int16_t)rng.next();
         const uint8_t bytes[4] = {(uint8_t)dx, (uint8_t)((uint16_t)dx >> 8), (uint8_t)dy, (uint8_t)((uint16_t)dy >> 8)};
         std::memcpy(points + 4 * entry, bytes, 4);
+    }
+    // The closure check mostly meets a list that nearly closes after a
+    // entries: the last one takes the others back, give or take a little.
+    const int n = (int16_t)c.a;
+    if (e.shape == CLOSURE && n >= 2 && n <= 12 && rng.chance(60)) {
+        int sx = 0, sy = 0;
+        for (int entry = 0; entry < n; ++entry) {
+            const int gap_y = rng.in(-3, 3), gap_x = rng.in(-3, 3);
+            const int dy = entry == n - 1 ? -sy + gap_y : rng.in(-150, 150);
+            const int dx = entry == n - 1 ? -sx + gap_x : rng.in(-150, 150);
+            sx += dx, sy += dy;
+            const uint8_t bytes[4] = {(uint8_t)dx, (uint8_t)((uint16_t)dx >> 8), (uint8_t)dy,
+                                      (uint8_t)((uint16_t)dy >> 8)};
+            std::memcpy(points + 4 * entry, bytes, 4);
+        }
     }
 }
 

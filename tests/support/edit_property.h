@@ -94,7 +94,7 @@ inline View query_of(const uint8_t* const b[5], Copy& scratch) {
 inline std::string checked_call(const edit_exports::Export& e, edit_exports::GenericFn fn, uint8_t* const work[5],
                                 const edit_exports::Call& c, Copy& scratch, int16_t* result,
                                 const View* known = nullptr) {
-    const bool frame = e.failure != edit_exports::NO_FRAME;
+    const bool frame = e.failure != edit_exports::NO_FRAME && e.failure != edit_exports::NO_FRAME_POINTS;
     View want;
     if (!frame)
         scratch.take(work);
@@ -108,10 +108,13 @@ inline std::string checked_call(const edit_exports::Export& e, edit_exports::Gen
     if (!edit_exports::result_allowed(e, r)) why += " a result the export cannot give";
 
     if (!frame) {
-        // Everything the host handed in stays as it was.
-        for (int b = 0; b < 5; ++b)
+        // Everything the host handed in stays as it was (but the point list
+        // after a success, where the row says so).
+        for (int b = 0; b < 5; ++b) {
+            if (b == POINTS && e.failure == edit_exports::NO_FRAME_POINTS && r == 0) continue;
             if (std::memcmp(scratch.part[b].data(), work[b], buffer_bytes[b]) != 0)
                 why += std::string(" buffer ") + std::to_string(b) + " changed";
+        }
         return why;
     }
 

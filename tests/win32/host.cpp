@@ -45,61 +45,72 @@
 #endif
 
 // The exports the cases call, each with the name the DLL exports it under.
-#define HOST_FUNCTIONS(X)                           \
-    X(fnVexa2, "fnVexa2")                           \
-    X(pgx_memcpy, "_pgx_memcpy@12")                 \
-    X(pgx_stno2gno, "_pgx_stno2gno@24")             \
-    X(pgx_gno2stno, "_pgx_gno2stno@32")             \
-    X(pdm1stadd, "_pdm1stadd@20")                   \
-    X(pdhrotate, "_pdhrotate@20")                   \
-    X(pgx_rotate, "_pgx_rotate@20")                 \
-    X(pgx_expcnt, "_pgx_expcnt@20")                 \
-    X(pgx_exppitch, "_pgx_exppitch@20")             \
-    X(pdh_nuicen, "_pdh_nuicen@20")                 \
-    X(pgx_sectioncen, "_pgx_sectioncen@28")         \
-    X(pdhtainno, "_pdhtainno@20")                   \
-    X(pdhtaiari, "_pdhtaiari@20")                   \
-    X(pdhoffset, "_pdhoffset@20")                   \
-    X(pdh_tajyu, "_pdh_tajyu@20")                   \
-    X(pdh_tjyarns, "_pdh_tjyarns@20")               \
-    X(pdhzigzag, "_pdhzigzag@20")                   \
-    X(pdhtomeni, "_pdhtomeni@20")                   \
-    X(pdhoffnogt, "_pdhoffnogt@20")                 \
-    X(pdhtjynogt, "_pdhtjynogt@20")                 \
-    X(pdh_zgichi, "_pdh_zgichi@20")                 \
-    X(pdh_tmichi, "_pdh_tmichi@20")                 \
-    X(pd_ga2ba, "_pd_ga2ba@8")                      \
-    X(pd_ba2aa, "_pd_ba2aa@12")                     \
-    X(pd_aa_ba2g, "_pd_aa_ba2g@24")                 \
-    X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")             \
-    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")                 \
-    X(pd_gg2bb_byte, "_pd_gg2bb_byte@32")           \
-    X(pd_bb2gg_byte, "_pd_bb2gg_byte@32")           \
-    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")             \
-    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")             \
-    X(pdverchn, "_pdverchn@24")                     \
-    X(fGet_Adat, "_fGet_Adat@24")                   \
-    X(pgx_split_multiple, "_pgx_split_multiple@20") \
-    X(pdmsamadd, "_pdmsamadd@20")                   \
-    X(pdm1stdel, "_pdm1stdel@20")                   \
-    X(pdmsitdel, "_pdmsitdel@20")                   \
-    X(pdm1stmov, "_pdm1stmov@20")                   \
-    X(pdm1stkot, "_pdm1stkot@20")                   \
-    X(pdmnuistt, "_pdmnuistt@20")                   \
-    X(pdmalllen, "_pdmalllen@20")                   \
-    X(pdmnstlen, "_pdmnstlen@20")                   \
-    X(pdmallspd, "_pdmallspd@20")                   \
-    X(pdmnstspd, "_pdmnstspd@20")                   \
-    X(pdmcdeadd, "_pdmcdeadd@20")                   \
-    X(pdmcdedel, "_pdmcdedel@20")                   \
-    X(pdmdzdata, "_pdmdzdata@20")                   \
-    X(pgx_linetypechng, "_pgx_linetypechng@20")     \
-    X(pgx_gdate_merge, "_pgx_gdate_merge@24")       \
-    X(pgx_codechk, "_pgx_codechk@20")               \
-    X(pgx_returnend_chk, "_pgx_returnend_chk@20")   \
-    X(pgx_returnend_make, "_pgx_returnend_make@24") \
-    X(pgx_stno2gno2, "_pgx_stno2gno2@36")           \
-    X(pgx_sttend_bun, "_pgx_sttend_bun@28")
+#define HOST_FUNCTIONS(X)                             \
+    X(fnVexa2, "fnVexa2")                             \
+    X(pgx_memcpy, "_pgx_memcpy@12")                   \
+    X(pgx_stno2gno, "_pgx_stno2gno@24")               \
+    X(pgx_gno2stno, "_pgx_gno2stno@32")               \
+    X(pdm1stadd, "_pdm1stadd@20")                     \
+    X(pdhrotate, "_pdhrotate@20")                     \
+    X(pgx_rotate, "_pgx_rotate@20")                   \
+    X(pgx_expcnt, "_pgx_expcnt@20")                   \
+    X(pgx_exppitch, "_pgx_exppitch@20")               \
+    X(pdh_nuicen, "_pdh_nuicen@20")                   \
+    X(pgx_sectioncen, "_pgx_sectioncen@28")           \
+    X(pdhtainno, "_pdhtainno@20")                     \
+    X(pdhtaiari, "_pdhtaiari@20")                     \
+    X(pdhoffset, "_pdhoffset@20")                     \
+    X(pdh_tajyu, "_pdh_tajyu@20")                     \
+    X(pdh_tjyarns, "_pdh_tjyarns@20")                 \
+    X(pdhzigzag, "_pdhzigzag@20")                     \
+    X(pdhtomeni, "_pdhtomeni@20")                     \
+    X(pdhoffnogt, "_pdhoffnogt@20")                   \
+    X(pdhtjynogt, "_pdhtjynogt@20")                   \
+    X(pdh_zgichi, "_pdh_zgichi@20")                   \
+    X(pdh_tmichi, "_pdh_tmichi@20")                   \
+    X(pd_ga2ba, "_pd_ga2ba@8")                        \
+    X(pd_ba2aa, "_pd_ba2aa@12")                       \
+    X(pd_aa_ba2g, "_pd_aa_ba2g@24")                   \
+    X(pgx_aa_ba2gg, "_pgx_aa_ba2gg@32")               \
+    X(pgx_1ga_2_1g, "pgx_1ga_2_1g")                   \
+    X(pd_gg2bb_byte, "_pd_gg2bb_byte@32")             \
+    X(pd_bb2gg_byte, "_pd_bb2gg_byte@32")             \
+    X(pd_gg2bb_chk, "_pd_gg2bb_chk@16")               \
+    X(pd_bb2gg_chk, "_pd_bb2gg_chk@12")               \
+    X(pdverchn, "_pdverchn@24")                       \
+    X(fGet_Adat, "_fGet_Adat@24")                     \
+    X(pgx_split_multiple, "_pgx_split_multiple@20")   \
+    X(pdmsamadd, "_pdmsamadd@20")                     \
+    X(pdm1stdel, "_pdm1stdel@20")                     \
+    X(pdmsitdel, "_pdmsitdel@20")                     \
+    X(pdm1stmov, "_pdm1stmov@20")                     \
+    X(pdm1stkot, "_pdm1stkot@20")                     \
+    X(pdmnuistt, "_pdmnuistt@20")                     \
+    X(pdmalllen, "_pdmalllen@20")                     \
+    X(pdmnstlen, "_pdmnstlen@20")                     \
+    X(pdmallspd, "_pdmallspd@20")                     \
+    X(pdmnstspd, "_pdmnstspd@20")                     \
+    X(pdmcdeadd, "_pdmcdeadd@20")                     \
+    X(pdmcdedel, "_pdmcdedel@20")                     \
+    X(pdmdzdata, "_pdmdzdata@20")                     \
+    X(pgx_linetypechng, "_pgx_linetypechng@20")       \
+    X(pgx_gdate_merge, "_pgx_gdate_merge@24")         \
+    X(pgx_codechk, "_pgx_codechk@20")                 \
+    X(pgx_returnend_chk, "_pgx_returnend_chk@20")     \
+    X(pgx_returnend_make, "_pgx_returnend_make@24")   \
+    X(pgx_stno2gno2, "_pgx_stno2gno2@36")             \
+    X(pgx_sttend_bun, "_pgx_sttend_bun@28")           \
+    X(pgx_dxf_gdate_merge, "_pgx_dxf_gdate_merge@28") \
+    X(pbmblmp_p, "_pbmblmp_p@20")                     \
+    X(pbmblmzig, "_pbmblmzig@20")                     \
+    X(pbmblmarc, "_pbmblmarc@20")                     \
+    X(pbmblmspl, "_pbmblmspl@20")                     \
+    X(pbmblmbat, "_pbmblmbat@20")                     \
+    X(pbmblmfed, "_pbmblmfed@20")                     \
+    X(pdh_ksnchk, "_pdh_ksnchk@16")                   \
+    X(pdarcrck, "_pdarcrck@20")                       \
+    X(pbmblimov, "_pbmblimov@20")                     \
+    X(pbmblikot, "_pbmblikot@20")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -466,6 +477,56 @@ static Outcome stitch_add(const Api& api, HostBuffers& h, std::initializer_list<
             {}};
 }
 
+using Entries = std::initializer_list<std::pair<int16_t, int16_t>>;
+
+// Point-list entries from entry 1 on.
+static void set_entries(HostBuffers& h, Entries entries) {
+    int i = 1;
+    for (auto [x, y] : entries) {
+        h.points[4 * i] = (uint8_t)x, h.points[4 * i + 1] = (uint8_t)((uint16_t)x >> 8);
+        h.points[4 * i + 2] = (uint8_t)y, h.points[4 * i + 3] = (uint8_t)((uint16_t)y >> 8);
+        ++i;
+    }
+}
+
+// A creation on edit_pattern with the given entries.
+static Outcome create_call(EditExport fn, HostBuffers& h, std::initializer_list<std::pair<int, uint16_t>> words,
+                           Entries entries) {
+    edit_pattern(h);
+    h.set_word(PW_DATA_MODE, 1);
+    for (const auto& [w, v] : words) h.set_word(w, v);
+    set_entries(h, entries);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+// A block move of stitches first .. past - 1 by v at pitch 10 on the given records.
+static Outcome block_call(EditExport fn, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records,
+                          uint16_t first, uint16_t past, int16_t vx, int16_t vy) {
+    if (records.size() != 0) code_pattern(h, records);  // else the pattern laid already
+    h.set_word(PW_DATA_MODE, 1);
+    h.set_word(PW_RANGE_START, first);
+    h.set_word(PW_RANGE_END, past);
+    h.set_word(PW_PITCH, 10);
+    set_entries(h, {{vx, vy}});
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+// The closure check on the host's point list: entries 0.., n.
+static Outcome closure(const Api& api, HostBuffers& h, int16_t n, Entries entries) {
+    int i = 0;
+    for (auto [x, y] : entries) {
+        h.points[4 * i] = (uint8_t)x, h.points[4 * i + 1] = (uint8_t)((uint16_t)x >> 8);
+        h.points[4 * i + 2] = (uint8_t)y, h.points[4 * i + 3] = (uint8_t)((uint16_t)y >> 8);
+        ++i;
+    }
+    uint16_t sx = 0xAAAA, sy = 0x5555;
+    const int16_t r = api.pdh_ksnchk(n, h.points.data(), &sx, &sy);
+    return {r, {sx, sy}};
+}
+
+static const std::vector<uint8_t> line_40 = point_rec(0xC8, 0, 0, 10, 40, 0);
+static const std::vector<uint8_t> line_30 = point_rec(0xC8, 0, 0, 10, 30, 0);
+
 static const std::vector<uint8_t> tack_start_2 = {1, 0x24, 2, 3, 0, 0, 0, 0};
 static const std::vector<uint8_t> zigzag_params = {1, 0x20, 0, 0, 0, 0, 4, 10};
 static const std::vector<uint8_t> value_5 = {1, 0x2A, 5, 0, 0, 0, 0, 0};
@@ -696,6 +757,19 @@ static const Case cases[] = {
          uint32_t length = 7;
          int16_t r = api.pd_gg2bb_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                        h.params.data(), header.data(), stream.data(), &length);
+         return stream_outcome(r, length, header, stream);
+     }},
+
+    {"pgx_dxf_gdate_merge on the G stream of that pattern",
+     [](const Api& api, HostBuffers& h) {
+         std::vector<uint8_t> stream = b_stream(stream_records, "G000"), header(64);
+         uint32_t length = 0;
+         api.pd_bb2gg_byte(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                           header.data(), stream.data(), &length);
+         HostBuffers fresh;
+         h = fresh;
+         int16_t r = api.pgx_dxf_gdate_merge(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                             h.params.data(), stream.data(), 80);
          return stream_outcome(r, length, header, stream);
      }},
 
@@ -1046,6 +1120,83 @@ static const Case cases[] = {
          return stitch_add(api, h, {point_rec(0xD4, 1, 0, 11, 25, 0), point_rec(0xD4, 0, 0, 11, 25, 0), end_rec()}, 3,
                            0, 30);
      }},
+
+    {"pbmblmp_p", [](const Api& a, HostBuffers& h) { return edit_call(a.pbmblmp_p, h, {{14, 2}, {15, 8}, {7, 20}}); }},
+    {"pbmblmp_p to the data end",
+     [](const Api& a, HostBuffers& h) { return edit_call(a.pbmblmp_p, h, {{14, 2}, {15, 14}, {7, 20}}); }},
+    {"pbmblmzig", [](const Api& a, HostBuffers& h) {
+         return edit_call(a.pbmblmzig, h, {{14, 1}, {15, 8}, {7, 20}, {12, 6}, {13, 1}}); }},
+    {"pbmblmzig below range first", [](const Api& a, HostBuffers& h) {
+         return edit_call(a.pbmblmzig, h, {{14, 1}, {15, 8}, {7, 1}, {12, 191}}); }},
+    {"pbmblmarc", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmarc, h, {{14, 1}, {15, 8}, {7, 10}}, {{30, 20}}); }},
+    {"pbmblmarc collinear", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmarc, h, {{14, 1}, {15, 6}, {7, 10}}, {{30, 0}}); }},
+    {"pbmblmspl", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmspl, h, {{14, 1}, {15, 8}, {7, 10}, {5, 2}}, {{20, 10}, {20, -10}}); }},
+    {"pbmblmspl 301 vectors", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmspl, h, {{14, 1}, {15, 8}, {7, 10}, {5, 301}}, {{20, 10}}); }},
+    {"pbmblmbat", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmbat, h, {{14, 1}, {15, 8}, {7, 10}, {5, 2}}, {{20, 10}, {20, -10}}); }},
+    {"pbmblmbat no vectors", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmbat, h, {{14, 2}, {15, 12}, {7, 15}, {5, 0}}, {}); }},
+    {"pbmblmfed after sewing", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmfed, h, {{14, 6}, {15, 8}, {5, 1}}, {{0, 30}}); }},
+    {"pbmblmfed to the data end", [](const Api& a, HostBuffers& h) {
+         return create_call(a.pbmblmfed, h, {{14, 8}, {15, 14}, {5, 0}}, {}); }},
+    {"pdh_ksnchk closes", [](const Api& a, HostBuffers& h) {
+         return closure(a, h, 4, {{0, 0}, {100, 0}, {0, 100}, {-98, -99}}); }},
+    {"pdh_ksnchk open", [](const Api& a, HostBuffers& h) { return closure(a, h, 3, {{0, 0}, {100, 0}, {-95, 0}}); }},
+    {"pdh_ksnchk two entries", [](const Api& a, HostBuffers& h) { return closure(a, h, 2, {{1, 0}, {0, 0}}); }},
+    {"pdh_ksnchk beyond the list", [](const Api& a, HostBuffers& h) { return closure(a, h, 302, {{1, 1}}); }},
+    {"pdarcrck", [](const Api& a, HostBuffers&) { return Outcome{a.pdarcrck(100, 0, 0, 100, 50), {}}; }},
+    {"pdarcrck radius too small", [](const Api& a, HostBuffers&) { return Outcome{a.pdarcrck(100, 0, 0, 100, 80), {}}; }},
+    {"pdarcrck collinear", [](const Api& a, HostBuffers&) { return Outcome{a.pdarcrck(100, 0, 200, 0, 0), {}}; }},
+    {"pbmblimov free stitches", [](const Api& a, HostBuffers& h) {
+         edit_pattern(h);
+         return block_call(a.pbmblimov, h, {}, 6, 8, 5, -3); }},
+    {"pbmblikot free stitches", [](const Api& a, HostBuffers& h) {
+         edit_pattern(h);
+         return block_call(a.pbmblikot, h, {}, 6, 8, 5, -3); }},
+    {"pbmblimov seam end and code 25", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h, {line_40, line_30, func_rec(2), func_rec(25, 3, 7), feed_rec(0, 50), line_30},
+                           4, 7, 0, 10); }},
+    {"pbmblikot seam end and code 25", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblikot, h, {line_40, line_30, func_rec(2), func_rec(25, 3, 7), feed_rec(0, 50), line_30},
+                           4, 7, 0, 10); }},
+    {"pbmblimov after a trim", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h, {line_40, func_rec(2), feed_rec(0, 50), line_40}, 5, 8, 3, 4); }},
+    {"pbmblikot at the data start", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblikot, h, {line_40, line_30, line_40}, 0, 4, 5, 5); }},
+    {"pbmblimov block ending on a code", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h, {line_40, func_rec(5), line_30}, 2, 5, 5, 0); }},
+    {"pbmblimov zero end of a polyline", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblimov, h,
+                           {point_rec(0xD8, 1, 0, 10, 30, 0), point_rec(0xD8, 0, 0, 10, 0, 30),
+                            point_rec(0xD8, 1, 0, 10, 30, 0), point_rec(0xD8, 0, 0, 10, 0, 30), line_30},
+                           6, 12, 0, -30); }},
+    {"pbmblikot inside a polyline", [](const Api& a, HostBuffers& h) {
+         return block_call(a.pbmblikot, h,
+                           {point_rec(0xD8, 1, 0, 10, 100, 0), point_rec(0xD8, 1, 0, 10, 0, 100),
+                            point_rec(0xD8, 0, 0, 10, -50, 0), line_40},
+                           5, 15, 0, 10); }},
+    {"pbmblmfed after a code 20", [](const Api& a, HostBuffers& h) {
+         code_pattern(h, {line_40, func_rec(20), point_rec(0xC4, 0, 0, 0, 7, 7), point_rec(0xC4, 0, 0, 0, -4, 9),
+                          line_40});
+         h.set_word(PW_DATA_MODE, 1);
+         h.set_word(PW_RANGE_START, 5);
+         h.set_word(PW_RANGE_END, 7);
+         return Outcome{a.pbmblmfed(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                    h.params.data()), {}}; }},
+    {"pbmblmp_p after a code 20 and a seam end", [](const Api& a, HostBuffers& h) {
+         code_pattern(h, {line_40, func_rec(20), func_rec(2), point_rec(0xC4, 0, 0, 0, 7, 7), func_rec(FC_VALUE, 4),
+                          point_rec(0xC4, 0, 0, 0, -4, 9), line_40, func_rec(FC_VALUE, 3)});
+         h.set_word(PW_DATA_MODE, 1);
+         h.set_word(PW_RANGE_START, 6);
+         h.set_word(PW_RANGE_END, 8);
+         h.set_word(PW_PITCH, 10);
+         return Outcome{a.pbmblmp_p(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                    h.params.data()), {}}; }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},
