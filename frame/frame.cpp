@@ -384,9 +384,14 @@ int16_t api_leave(int16_t status) {
     return put_back_walk_inputs(kept, leave_with(status));
 }
 
+// The entry normalises once more a table its rebuild left unsettled; the
+// exit's compactions end the same way, so the table handed back is the one
+// the next call's entry makes.
 static int16_t compact_as_entered() {
     walk_as_entered();
-    return api_compact_elements();
+    const int16_t r = api_compact_elements();
+    if (r == 0 && !norm_settled()) norm_stitches();
+    return r;
 }
 
 static int16_t leave_with(int16_t status) {
