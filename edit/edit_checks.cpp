@@ -3,8 +3,8 @@
 // searches, keeping the rest of a pattern in place across a section edit,
 // and the return-feed routines no export reaches.
 //
-// Invariant: a check changes nothing but the words its contract names, and
-// only after it passed; a failed stitch read is returned as it stands.
+// Invariant: a check changes nothing but the words its contract names; a
+// failed stitch read is returned as it stands.
 #include "frame/edit_shared.h"
 #include "frame/frame.h"
 #include "frame/host.h"

@@ -50,6 +50,10 @@ static bool is_param_record(int16_t slot) {
     return rec_read(slot, rec) == ST_OK && rec[0] == EK_CODE && (rec[1] & 0xE0) == 0x20;
 }
 
+static bool is_linked(uint16_t slot) {
+    return slot < 5000 && link_table[slot] != LINK_FREE && link_table[slot] != LINK_UNLINKED;
+}
+
 // The point record before the trailing parameter records that hold slot.
 static int16_t point_before_params(uint16_t slot) {
     int16_t s = (int16_t)slot;
@@ -59,21 +63,26 @@ static int16_t point_before_params(uint16_t slot) {
 }
 
 int16_t iso_curve_close(const iso_span& span) {
-    bool overlap_dropped = false;
+    // The end-tack (or overlap) stitches name the part that now ends the
+    // element first, so that the drop below finds them as its tack.
+    if (span.last < span.elem_last) {
+        const int16_t t = tag_element((int16_t)span.last);
+        if (t >= 0) tag_set_range((uint16_t)t, (int16_t)(span.last + 1), (int16_t)span.elem_last);
+    }
     if (pos_overlap != kNothing) {
-        const int16_t owner = point_before_params(pos_overlap);
+        const uint16_t overlap = pos_overlap, tack_end = pos_tack_end;
+        const int16_t owner = point_before_params(overlap);
         if (owner <= 0) return ST_CORRUPT;
         const int16_t r = iso_drop_trailing_codes((uint16_t)owner);
         if (r != ST_OK) return r;
-        overlap_dropped = true;
+        // Behind a '%' the drop takes the '%' and every flagged stitch, the
+        // overlap's among them; the '&' then stands for nothing and would
+        // refuse the open piece.
+        if (tack_end != kNothing && !is_linked(tack_end) && is_linked(overlap)) link_delete(overlap);
     }
     if (span.first > span.elem_first) {
         const int16_t t = tag_element((int16_t)span.first);
         if (t >= 0) tag_set_range((uint16_t)t, (int16_t)span.elem_first, (int16_t)(span.first - 1));
-    }
-    if (!overlap_dropped && span.last < span.elem_last) {
-        const int16_t t = tag_element((int16_t)span.last);
-        if (t >= 0) tag_set_range((uint16_t)t, (int16_t)(span.last + 1), (int16_t)span.elem_last);
     }
     return ST_OK;
 }
@@ -104,9 +113,7 @@ void iso_sum_moves(uint16_t from, int16_t to, int16_t* x, int16_t* y) {
 
 // ---- arcs ------------------------------------------------------------------------------
 
-// The run of stitches from last + 1 that shares the tag of stitch last + 1
-// takes rep.
-static void retag_run_after(int16_t last, uint16_t rep) {
+void iso_retag_run_after(int16_t last, uint16_t rep) {
     const int count = pw_i(PW_STITCH_COUNT);
     const int next = last + 1;
     if (next >= count) return;
@@ -174,7 +181,7 @@ int16_t restitch_arc_range(uint16_t first, int16_t last, uint16_t zigzag, uint16
     if (r == ST_FAIL) r = restitch_arc_lines(first, last, step, pos, rep);
     element_state.type = kind;
     if (r != ST_OK) return r;
-    retag_run_after(tag_last, *rep);
+    iso_retag_run_after(tag_last, *rep);
     return ST_OK;
 }
 

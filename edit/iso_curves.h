@@ -81,11 +81,14 @@ int16_t iso_rewrite_marker(uint16_t* slot, int8_t marker);
 int16_t iso_rewrite_record(uint16_t* slot, const uint8_t rec[8]);
 // Whether slot is one of the element's records first .. last_slot.
 bool iso_in_chain(uint16_t first, uint16_t last_slot, uint16_t slot);
+// The run of stitches from last + 1 that shares the tag of stitch last + 1
+// takes rep (nothing when last + 1 is not below word 0).
+void iso_retag_run_after(int16_t last, uint16_t rep);
 // (*x, *y) := the summed moves of stitches from .. to.
 void iso_sum_moves(uint16_t from, int16_t to, int16_t* x, int16_t* y);
-// The common end of the curve handlers: a remembered overlap record is
-// dropped with the end-tack stitches (iso_drop_trailing_codes on the point
-// record before it), then the start-tack stitches take the tag of the first
-// body stitch, the end-tack stitches that of the last unless the overlap
-// went.  0 or the drop's failure.
+// The common end of the curve handlers: the end-tack stitches take the tag
+// of the last body stitch, a remembered overlap record is then dropped with
+// them (iso_drop_trailing_codes on the point record before it, which makes
+// them free stitches), and the start-tack stitches take the tag of the
+// first body stitch.  0 or the drop's failure.
 int16_t iso_curve_close(const iso_span& span);

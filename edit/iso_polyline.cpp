@@ -282,6 +282,12 @@ int16_t iso_kind_even_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, u
             if ((r = iso_rewrite_marker(&pos, EA_MARK_LAST)) != ST_OK) return r;
             vertex = (int16_t)pos;
         } else {
+            // Nothing of the element comes first: what follows starts where the
+            // element did, behind any record of the group before it (a feed's
+            // '*' would otherwise fall inside the rebuilt chain).
+            const int16_t before_element = predecessor(segment);
+            if (before_element < 0) return ST_CORRUPT;
+            pos = (uint16_t)before_element;
             ends_inside = false;
         }
         link_delete(segment);
@@ -355,5 +361,5 @@ int16_t iso_kind_even_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, u
     if (seg_has_run && seg_owner >= 0 && seg_from <= (int16_t)seg_run_last)
         tag_set_range((uint16_t)seg_owner, seg_from, (int16_t)seg_run_last);
     link_delete(segment);
-    return iso_curve_close(span);
+    return ST_OK;  // the pieces keep the element's trailing records, an overlap among them
 }

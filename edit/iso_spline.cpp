@@ -106,41 +106,22 @@ int16_t restitch_spline_point_delete(uint16_t slot, uint16_t* pred) {
     return result;
 }
 
-// The first stitch of slot's group after its start tack.
-static int16_t group_first_body_stitch(uint16_t group_first, uint16_t* stitch) {
-    uint16_t first, last;
-    if (elem_stitch_range(group_first, &first, &last) != ST_OK) return ST_CORRUPT;
-    while (first < last && tag_flags((int16_t)first) == TAG_START_TACK) ++first;
-    *stitch = first;
-    return ST_OK;
-}
-
-static bool between(int v, int a, int b) { return a <= b ? a <= v && v <= b : b <= v && v <= a; }
-
 int16_t restitch_spline_shift(uint16_t slot, const decoded_element* rec) {
     const int16_t p = predecessor(slot);
-    uint16_t group_first, first_stitch;
+    uint16_t group_first;
     if (p <= 0 || elem_group_first_point(slot, &group_first) != ST_OK) return ST_CORRUPT;
+    // p's position from its group's first point: a p that is not on the way
+    // there has no position to fold into.
     int16_t x, y;
     if (restitch_sum_record_moves(group_first, (uint16_t)p, &x, &y) != ST_OK) return ST_CORRUPT;
-    const int x2 = x + rec->dx, y2 = y + rec->dy;
 
-    // The stitches of p that now lie before p's new point name the element before p.
+    // p moves on to s's point, so every stitch of p's run now lies before p:
+    // they name the element before p.  (All of them: a zigzag side point off
+    // the line from p to s belongs there as much as the step ends on it.)
     uint16_t run_first, run_last;
-    if (owns_stitches((uint16_t)p) && tag_find_run((uint16_t)p, &run_first, &run_last) == ST_OK &&
-        group_first_body_stitch(group_first, &first_stitch) == ST_OK) {
-        const int16_t before_p = elem_prev((uint16_t)p, 1);
-        int16_t nx = 0, ny = 0;
-        if (run_first > first_stitch) iso_sum_moves(first_stitch, (int16_t)(run_first - 1), &nx, &ny);
-        for (int j = run_first; j <= run_last && before_p >= 0; ++j) {
-            int16_t sx, sy;
-            iso_sum_moves((uint16_t)j, (int16_t)j, &sx, &sy);
-            nx = (int16_t)(nx + sx);
-            ny = (int16_t)(ny + sy);
-            if (!between(nx, x, x2)) break;
-            if (between(ny, y, y2)) tag_set_range((uint16_t)before_p, (int16_t)j, (int16_t)j);
-        }
-    }
+    const int16_t before_p = elem_prev((uint16_t)p, 1);
+    if (before_p >= 0 && tag_find_run((uint16_t)p, &run_first, &run_last) == ST_OK)
+        tag_set_range((uint16_t)before_p, (int16_t)run_first, (int16_t)run_last);
 
     uint8_t prec[8];
     if (!read_record(p, prec)) return ST_CORRUPT;
@@ -377,6 +358,7 @@ static int16_t fold_end_residue(uint16_t last_built, uint16_t successor, const u
         store_i16(point + 6, wy);
         const int16_t fresh = link_insert_after(point, last_built);
         if (fresh < 0) return fresh;
+        iso_retag_run_after((int16_t)*gb, (uint16_t)fresh);  // the segment after it starts at the new point
         ++*gb;
         return ST_OK;
     }
@@ -527,8 +509,10 @@ int16_t iso_kind_spline(uint16_t zigzag, uint16_t slot, int16_t stitch, uint16_t
         if (last_built <= 0) return ST_CORRUPT;
         if ((r = fold_end_residue((uint16_t)last_built, successor, hrec, wx, wy, &gb)) != ST_OK) return r;
     }
+    // The record before N, or the point before its ' ' copy: a tag names no parameter record.
     const int16_t now_before = link_find_prev((int16_t)successor, 0);
-    if (now_before > 0) rep = (uint16_t)now_before;
+    const int16_t point_before = now_before > 0 ? elem_at_or_before((uint16_t)now_before, 1) : -1;
+    if (point_before > 0) rep = (uint16_t)point_before;
     tag_rename((int16_t)h, rep);
 
     if (pos_params != kNothing) {

@@ -606,88 +606,105 @@ int16_t iso_kind_line(uint16_t zigzag, uint16_t slot, int16_t i, uint16_t* out) 
     return r == ST_ISO_LINE_CUT || r == ST_ISO_LINE_PAIR_LAST || r == ST_ISO_LINE_PAIR ? 0 : r;
 }
 
+// A line being cut: its state, where its pieces go, and the slots the tags
+// of its stitches take.
+struct line_cut {
+    decoded_element cut;  // the line as it was loaded
+    uint16_t pos;         // the record the next piece is chained after
+    uint16_t tag0;        // the slot its first body stitch's segment starts at
+    uint16_t first;       // the first body stitch
+    uint16_t last_stitch; // the last stitch of the whole range, end tack included
+    int16_t with;         // pieces carry a copy of the ' ' record
+    uint16_t p2, p3;      // the record before the cut's second part, the last piece
+};
+
 // Writes one line piece from the cut line's state.
-static int16_t emit_piece(const decoded_element& cut, uint16_t dx, uint16_t dy, uint16_t* pos, uint16_t* out,
-                          int16_t with) {
-    element_state = cut;
-    return restitch_emit_point(dx, dy, 0, pos, out, with);
+static int16_t emit_piece(line_cut& c, uint16_t dx, uint16_t dy, uint16_t* out) {
+    element_state = c.cut;
+    return restitch_emit_point(dx, dy, 0, &c.pos, out, c.with);
+}
+
+// The first part of the line, stitches f .. up_to: a piece of its own, or
+// nothing when it does not move (the '*' then waits for the next writer).
+static int16_t emit_first_part(line_cut& c, int up_to, uint16_t* bx, uint16_t* by) {
+    stitch_sum_moves(c.first, (int16_t)up_to, bx, by);
+    if (*bx != 0 || *by != 0) return emit_piece(c, *bx, *by, &c.p2);
+    elements_changed = 0;
+    value_record_pending = 1;
+    return ST_OK;
+}
+
+// Case A: the line is cut in two right before stitch i.
+static int16_t cut_before(line_cut& c, int16_t i, uint16_t elem_first, uint16_t* out) {
+    uint16_t bx = 0, by = 0;
+    int16_t status = emit_first_part(c, i - 1, &bx, &by);
+    if (status != ST_OK) return status;
+    *out = c.pos;
+    tag_range_if(c.tag0, elem_first, i - 1);
+    c.p3 = c.p2;
+    const int16_t rx = (int16_t)(c.cut.dx - (int16_t)bx), ry = (int16_t)(c.cut.dy - (int16_t)by);
+    if (rx != 0 || ry != 0) status = emit_piece(c, (uint16_t)rx, (uint16_t)ry, &c.p3);
+    if (status == ST_OK) tag_range_if(c.p2, i, c.last_stitch);
+    return status == ST_OK ? ST_ISO_LINE_CUT : status;
+}
+
+// Case B: stitch i is the second of its zigzag pair; the pair becomes two
+// free stitches, the rest of the line a piece after them.
+static int16_t cut_pair(line_cut& c, int16_t i, uint16_t elem_first, uint16_t* out) {
+    uint16_t bx = 0, by = 0;
+    int16_t status = emit_first_part(c, i - 2, &bx, &by);
+    if (status != ST_OK) return status;
+    if (bx != 0 || by != 0) tag_range_if(c.tag0, elem_first, i - 2);
+    uint16_t px = 0, py = 0;
+    *out = c.p2;
+    element_state = c.cut;
+    status = iso_split_two_free((uint16_t)(i - 1), &c.pos, out, &c.p2, &px, &py);
+    if (status != ST_OK) return status;
+    if (value_record_pending == 1 && pos_value != kNothing) {
+        uint8_t value[8];
+        if (!read_rec(pos_value, value)) return ST_CORRUPT;
+        status = inserted(link_insert_after(value, *out));  // between the two free stitches
+        if (status != ST_OK) return status;
+    }
+    c.p3 = c.p2;
+    const int16_t rx = (int16_t)(c.cut.dx - (int16_t)bx - (int16_t)px);
+    const int16_t ry = (int16_t)(c.cut.dy - (int16_t)by - (int16_t)py);
+    if (rx == 0 && ry == 0) return ST_ISO_LINE_PAIR_LAST;
+    status = emit_piece(c, (uint16_t)rx, (uint16_t)ry, &c.p3);
+    if (status != ST_OK) return status;
+    tag_range_if(c.p2, i + 1, c.last_stitch);
+    return ST_ISO_LINE_PAIR;
 }
 
 int16_t restitch_line(uint16_t zz, uint16_t slot, int16_t i, uint16_t* out) {
     uint16_t f = 0, ls = 0, l = 0, ef = 0, el = 0;
     int16_t r = iso_prologue(slot, i, &f, &ls, &l, &ef, &el);
     if (r != 0) return r;
-    const int16_t with = zz != 0 ? 1 : 0;
 
     uint16_t record_class = 0;
     if (rec_state_load((int16_t)slot, &record_class) != ST_OK) return ST_CORRUPT;
-    const decoded_element cut = element_state;
-    uint16_t pos = 0, nxt = 0;
-    if (link_unlink((int16_t)slot, &pos, &nxt) != ST_OK) return ST_CORRUPT;
+    line_cut c{};
+    c.cut = element_state;
+    uint16_t nxt = 0;
+    if (link_unlink((int16_t)slot, &c.pos, &nxt) != ST_OK) return ST_CORRUPT;
     const int16_t t0 = tag_element((int16_t)f);
-    const uint16_t tag0 = t0 < 0 ? 0 : (uint16_t)t0;
-    const int16_t lx = cut.dx, ly = cut.dy;
-    uint16_t p2 = tag0, p3 = tag0;
-    uint16_t bx = 0, by = 0;
-    int16_t status = ST_OK;
+    c.tag0 = c.p2 = c.p3 = t0 < 0 ? 0 : (uint16_t)t0;
+    c.first = f;
+    c.last_stitch = el;
+    c.with = zz != 0 ? 1 : 0;
 
-    if (zz == 0 || (zz == 2 && ((f ^ (uint16_t)i) & 1) == 0)) {
-        r = ST_ISO_LINE_CUT;
-        stitch_sum_moves(f, (int16_t)(i - 1), &bx, &by);
-        if (bx != 0 || by != 0) {
-            status = emit_piece(cut, bx, by, &pos, &p2, with);
-        } else {
-            elements_changed = 0;
-            value_record_pending = 1;
-        }
-        if (status == ST_OK) {
-            *out = pos;
-            tag_range_if(tag0, ef, i - 1);
-            p3 = p2;
-            const int16_t rx = (int16_t)(lx - (int16_t)bx), ry = (int16_t)(ly - (int16_t)by);
-            if (rx != 0 || ry != 0) status = emit_piece(cut, (uint16_t)rx, (uint16_t)ry, &pos, &p3, with);
-            if (status == ST_OK) tag_range_if(p2, i, el);
-        }
-    } else {
-        r = ST_ISO_LINE_PAIR_LAST;
-        stitch_sum_moves(f, (int16_t)(i - 2), &bx, &by);
-        if (bx != 0 || by != 0) {
-            status = emit_piece(cut, bx, by, &pos, &p2, with);
-            if (status == ST_OK) tag_range_if(tag0, ef, i - 2);
-        } else {
-            elements_changed = 0;
-            value_record_pending = 1;
-        }
-        uint16_t px = 0, py = 0;
-        if (status == ST_OK) {
-            *out = p2;
-            element_state = cut;
-            status = iso_split_two_free((uint16_t)(i - 1), &pos, out, &p2, &px, &py);
-        }
-        if (status == ST_OK && value_record_pending == 1 && pos_value != kNothing) {
-            uint8_t value[8];
-            status = read_rec(pos_value, value) ? inserted(link_insert_after(value, *out)) : ST_CORRUPT;
-        }
-        if (status == ST_OK) {
-            p3 = p2;
-            const int16_t rx = (int16_t)(lx - (int16_t)bx - (int16_t)px);
-            const int16_t ry = (int16_t)(ly - (int16_t)by - (int16_t)py);
-            if (rx != 0 || ry != 0) {
-                r = ST_ISO_LINE_PAIR;
-                status = emit_piece(cut, (uint16_t)rx, (uint16_t)ry, &pos, &p3, with);
-                if (status == ST_OK) tag_range_if(p2, i + 1, el);
-            }
-        }
-    }
+    const bool first_of_pair = zz == 0 || (zz == 2 && ((f ^ (uint16_t)i) & 1) == 0);
+    r = first_of_pair ? cut_before(c, i, ef, out) : cut_pair(c, i, ef, out);
+    const bool cut = r == ST_ISO_LINE_CUT || r == ST_ISO_LINE_PAIR_LAST || r == ST_ISO_LINE_PAIR;
 
     // The list stays whole whatever happened: the rollback relies on links only.
-    if (status == ST_OK) {
+    if (cut) {
         uint16_t run_first = 0, run_last = 0;
         for (int guard = 0; guard < kMaxPasses && tag_find_run(slot, &run_first, &run_last) == ST_OK; ++guard)
-            tag_set_range(p3, (int16_t)run_first, (int16_t)run_last);
+            tag_set_range(c.p3, (int16_t)run_first, (int16_t)run_last);
     }
-    link_set_next((int16_t)pos, (int16_t)nxt);
-    if (status != ST_OK) return status;
+    link_set_next((int16_t)c.pos, (int16_t)nxt);
+    if (!cut) return r;
     if (pos_params != kNothing) link_delete(pos_params);
     if (pos_value != kNothing) link_delete(pos_value);
     if (f != ef) {
@@ -786,6 +803,51 @@ static int16_t split_shortcut(uint16_t o, uint16_t i, int16_t* result) {
     return 1;
 }
 
+// An element with an attribute is rewritten as plain passes and the stitches
+// regenerated before the cut; one whose attribute has no expansion row is
+// refused before anything changes.  0 or a status.
+static int16_t expand_attribute(uint16_t o) {
+    uint8_t rec[8];
+    if (!read_rec(o, rec) || !(rec[0] & EK_POINT_BIT) || (rec[1] & EA_MASK) == 0) return 0;
+    const expand_handler_row* row = expand_row_find(expand_handler_table, rec[1] & EA_MASK, rec[1] & EA_SEWN_LINK);
+    if (row == nullptr) return ST_CORRUPT;
+    uint16_t first = 0;
+    if (first_stitch_of(o, &first) != ST_OK) return ST_CORRUPT;
+    int16_t r = row->handler(o, first, row->sewn_link);
+    if (r == 0) r = gen_rebuild_stitches();
+    return r;
+}
+
+// After the cut: a start tack that no longer fits the element's first piece,
+// or an end tack that no longer fits its last, becomes free stitches.  0 or a
+// status; *at_once for the failed lookups that skip the parameter restore.
+static int16_t refit_tacks(uint16_t first, uint16_t last, bool* at_once) {
+    uint16_t tack = 0;
+    *at_once = true;
+    if (codepos_get(codepos_lead, FC_TACK_START & 0x1F, &tack) == ST_OK) {
+        const int16_t o2 = owner(first);
+        if (o2 < 0) return ST_NOT_FOUND;
+        int16_t t = iso_tack_start_check((uint16_t)o2);
+        if (t == ST_FAIL) t = iso_explode((uint16_t)o2);
+        if (t != 0) {
+            *at_once = false;
+            return t;
+        }
+    }
+    if (codepos_get(codepos_trail, FC_TACK_END & 0x1F, &tack) == ST_OK) {
+        const int16_t o3 = owner(last);
+        if (o3 < 0) return ST_NOT_FOUND;
+        uint16_t g = 0;
+        if (elem_group_last_point((uint16_t)o3, &g) != ST_OK) return ST_CORRUPT;
+        int16_t t = iso_tack_end_check(g);
+        if (t == ST_FAIL) t = iso_drop_trailing_codes(g);
+        *at_once = false;
+        return t;
+    }
+    *at_once = false;
+    return 0;
+}
+
 static int16_t isolate(uint16_t i, bool for_split) {
     value_record_pending = 0;
     elements_changed = 1;
@@ -811,18 +873,8 @@ static int16_t isolate(uint16_t i, bool for_split) {
         if (split_shortcut((uint16_t)o, i, &shortcut)) return shortcut;
     }
 
-    uint8_t rec[8];
-    if (read_rec(o, rec) && (rec[0] & EK_POINT_BIT) && (rec[1] & EA_MASK) != 0) {
-        // An attribute with no expansion row cannot be cut: refuse it before
-        // anything changes.
-        const expand_handler_row* row = expand_row_find(expand_handler_table, rec[1] & EA_MASK, rec[1] & EA_SEWN_LINK);
-        if (row == nullptr) return ST_CORRUPT;
-        uint16_t first = 0;
-        if (first_stitch_of((uint16_t)o, &first) != ST_OK) return ST_CORRUPT;
-        int16_t r = row->handler((uint16_t)o, first, row->sewn_link);
-        if (r == 0) r = gen_rebuild_stitches();
-        if (r != 0) return r;
-    }
+    const int16_t expanded = expand_attribute((uint16_t)o);
+    if (expanded != 0) return expanded;
 
     o = owner(i);
     if (o < 0) return ST_NOT_FOUND;
@@ -838,26 +890,10 @@ static int16_t isolate(uint16_t i, bool for_split) {
 
     int16_t result = iso_dispatch(iso_handler_table, (uint16_t)o, (int16_t)i);
     if (result >= 0) {
-        uint16_t tack = 0;
-        if (codepos_get(codepos_lead, FC_TACK_START & 0x1F, &tack) == ST_OK) {
-            const int16_t o2 = owner(first);
-            if (o2 < 0) return ST_NOT_FOUND;
-            int16_t t = iso_tack_start_check((uint16_t)o2);
-            if (t == ST_FAIL) t = iso_explode((uint16_t)o2);
-            if (t != 0) result = t;
-        }
-    }
-    if (result >= 0) {
-        uint16_t tack = 0;
-        if (codepos_get(codepos_trail, FC_TACK_END & 0x1F, &tack) == ST_OK) {
-            const int16_t o3 = owner(last);
-            if (o3 < 0) return ST_NOT_FOUND;
-            uint16_t g = 0;
-            if (elem_group_last_point((uint16_t)o3, &g) != ST_OK) return ST_CORRUPT;
-            int16_t t = iso_tack_end_check(g);
-            if (t == ST_FAIL) t = iso_drop_trailing_codes(g);
-            if (t != 0) result = t;
-        }
+        bool at_once = false;
+        const int16_t t = refit_tacks(first, last, &at_once);
+        if (at_once) return t;
+        if (t != 0) result = t;
     }
     if (result >= 0) {
         const int16_t now = owner(i);

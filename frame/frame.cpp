@@ -277,6 +277,43 @@ int16_t api_prepare_data(int16_t mode, int16_t relink, int16_t normalise) {
 
 // ---- exit ------------------------------------------------------------------
 
+// What the operation left in the point list and the words: the exit's
+// rebuilds use them as scratch, and each of them starts from them again, as
+// the entry's rebuild starts from the caller's.  Held only during api_leave.
+static struct {
+    uint8_t points[sizeof point_snapshot];
+    uint16_t words[PW_WORDS];
+    bool held;
+} exit_inputs;
+
+static void hold_exit_inputs() {
+    std::memcpy(exit_inputs.points, host_points, sizeof exit_inputs.points);
+    for (int w = 0; w < PW_WORDS; ++w) exit_inputs.words[w] = pw(w);
+    exit_inputs.held = true;
+}
+
+// The walk carries a zigzag pitch and kind from one element to the next;
+// every rebuild of the exit starts from the words the exit found (5..21,
+// 24..31, the ones the entry puts back) and from word 7's pitch.
+static void start_exit_walk() {
+    if (exit_inputs.held) {
+        std::memcpy(host_points, exit_inputs.points, sizeof exit_inputs.points);
+        for (int w = PW_POINT_COUNT; w <= PW_ANGLE; ++w) pw_set(w, exit_inputs.words[w]);
+        for (int w = PW_CENTRE_X; w <= PW_TACK_MODE_OVERLAP; ++w) pw_set(w, exit_inputs.words[w]);
+    }
+    pitch_in = pw_i(PW_PITCH);
+}
+
+// The host then finds the point list and words 5 and 13 as the operation
+// left them; words 16, 20, 21, 24 and 25 keep what the rebuilds set.
+static int16_t put_back_exit_inputs(int16_t result) {
+    std::memcpy(host_points, exit_inputs.points, sizeof exit_inputs.points);
+    pw_set(PW_POINT_COUNT, exit_inputs.words[PW_POINT_COUNT]);
+    pw_set(PW_ZIGZAG_KIND, exit_inputs.words[PW_ZIGZAG_KIND]);
+    exit_inputs.held = false;
+    return result;
+}
+
 // The list goes into the work area from byte 64 on, a zero record first,
 // and from there over the host's records; a list that cannot be walked is
 // refused before anything is written.
@@ -289,7 +326,11 @@ int16_t api_compact_elements() {
     port_memcpy(host_elements, element_work_area + 64, (uint32_t)count * 8);
     link_in_slot_order(count);
     elem_tail_set((int16_t)(count - 1));
+    start_exit_walk();
     int16_t r = gen_rebuild_stitches();
+    // As on the entry: a table the rebuild's own normalisation left unsettled
+    // is normalised once more, so the next call's entry finds these stitches.
+    if (r == 0 && !norm_settled()) norm_stitches();
     elem_cursor_set((int16_t)(count - 1));
     return r;
 }
@@ -324,21 +365,10 @@ static int16_t exit_refusal() {
     return 0;
 }
 
-// The walk carries a zigzag pitch and kind from one element to the next
-// (pitch_in and word 13), so every rebuild of the exit starts from what the
-// entry started from: word 7 and the word 13 the exit was handed, which
-// the host hands in again on the next call.
-static uint16_t exit_zigzag_kind;
-
-static void walk_as_entered() {
-    pitch_in = pw_i(PW_PITCH);
-    pw_set(PW_ZIGZAG_KIND, exit_zigzag_kind);
-}
-
 // After a refusal the host's records are untouched; the stitch table, tags
 // and words 0 and 1 are made again from them, as the entry made them.
 static int16_t refuse_exit(int16_t code) {
-    walk_as_entered();
+    start_exit_walk();
     api_load_elements(api_count_elements(host_elements));
     return code;
 }
@@ -346,52 +376,15 @@ static int16_t refuse_exit(int16_t code) {
 // The compacted list sews exactly as the list does, so a list whose rebuild
 // fails is refused before the write-back instead of after it.
 static int16_t trial_rebuild() {
-    walk_as_entered();
-    const int16_t r = gen_rebuild_stitches();
-    walk_as_entered();
-    return r;
-}
-
-// What the operation left in the point list and words 5 and 13; the exit's
-// own rebuilds use them as scratch.
-struct walk_inputs {
-    uint8_t points[sizeof point_snapshot];
-    uint16_t point_count, zigzag_kind;
-};
-
-static void keep_walk_inputs(walk_inputs* kept) {
-    std::memcpy(kept->points, host_points, sizeof kept->points);
-    kept->point_count = pw(PW_POINT_COUNT);
-    kept->zigzag_kind = pw(PW_ZIGZAG_KIND);
-}
-
-static int16_t put_back_walk_inputs(const walk_inputs& kept, int16_t result) {
-    std::memcpy(host_points, kept.points, sizeof kept.points);
-    pw_set(PW_POINT_COUNT, kept.point_count);
-    pw_set(PW_ZIGZAG_KIND, kept.zigzag_kind);
-    return result;
+    start_exit_walk();
+    return gen_rebuild_stitches();
 }
 
 static int16_t leave_with(int16_t status);
 
 int16_t api_leave(int16_t status) {
-    walk_inputs kept;
-    keep_walk_inputs(&kept);
-    // The exit's rebuilds start as the entry's did, so the stitches it hands
-    // back are the ones the host's records give on the next call.
-    exit_zigzag_kind = kept.zigzag_kind;
-    walk_as_entered();
-    return put_back_walk_inputs(kept, leave_with(status));
-}
-
-// The entry normalises once more a table its rebuild left unsettled; the
-// exit's compactions end the same way, so the table handed back is the one
-// the next call's entry makes.
-static int16_t compact_as_entered() {
-    walk_as_entered();
-    const int16_t r = api_compact_elements();
-    if (r == 0 && !norm_settled()) norm_stitches();
-    return r;
+    hold_exit_inputs();
+    return put_back_exit_inputs(leave_with(status));
 }
 
 static int16_t leave_with(int16_t status) {
@@ -404,7 +397,7 @@ static int16_t leave_with(int16_t status) {
         if (link_is_sequential() != 0) {
             const int16_t trial = trial_rebuild();
             if (trial != 0) return refuse_exit(err_map(trial));
-            status = compact_as_entered();
+            status = api_compact_elements();
         }
         if (status == 0) {
             pw_set(PW_ELEMENT_COUNT, (uint16_t)(last_linked_slot() + 1));
@@ -417,14 +410,14 @@ static int16_t leave_with(int16_t status) {
         if (pw_i(PW_STITCH_COUNT) + 1 >= LIM_STITCHES) return API_STITCHES_FULL;
         if (link_append_record(end_record) < 0) return API_ELEMENTS_FULL;
         pw_set(PW_ELEMENT_COUNT, (uint16_t)(pw(PW_ELEMENT_COUNT) + 1));
-        status = compact_as_entered();
+        status = api_compact_elements();
         hdr_set_sizes(pw_i(PW_STITCH_COUNT), pw_i(PW_ELEMENT_COUNT));
     }
 
     if (status == 0) {
         uint16_t unterminated = 0;
         status = api_close_chains(pw_i(PW_ELEMENT_COUNT), &unterminated);
-        if (status == -1) status = compact_as_entered();
+        if (status == -1) status = api_compact_elements();
     }
 
     return status >= 0 ? status : err_map(status);

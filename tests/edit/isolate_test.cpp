@@ -106,6 +106,21 @@ TEST_F(Isolation, SplitAtTheStartOfATackedElementCutsNothing) {
     EXPECT_EQ(regenerated(), before);
 }
 
+// The feed the generator puts in front of an odd-stroke tack after sewing
+// counts as the element's start; since that feed carries the tack's shift,
+// the split there still takes the tack apart, the shift moving onto a feed
+// record of its own.
+TEST_F(Isolation, SplitAtTheLeadInFeedOfAnOddTack) {
+    begin({line_rec(20), tack_start_rec(2, 3), line_rec(50), end_rec()});
+    ASSERT_EQ(before[3].code, SC_FEED_END);
+    const int16_t r = iso_for_split(3);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(h.record(r), func_rec(2));  // the feed stitch's own record follows
+    EXPECT_EQ(list(), (Records{line_rec(20), func_rec(2), feed_rec(30, 0), free_rec(-10, 0), free_rec(-10, 0),
+                               free_rec(-10, 0), line_rec(50), end_rec()}));
+    EXPECT_EQ(regenerated(), before);
+}
+
 TEST_F(Isolation, SplitAfterAFeedThatAddsUp) {
     const Records in = {feed_rec(30, 0), line_rec(50), end_rec()};
     begin(in);
@@ -154,6 +169,18 @@ TEST_F(Isolation, AttributeWithoutExpansionIsRefusedUntouched) {
     begin(in);
     EXPECT_EQ(iso_for_edit(2), ST_CORRUPT);
     EXPECT_EQ(list(), in);
+}
+
+TEST_F(Isolation, TackChecks) {
+    begin({free_rec(5, 0), tack_start_rec(4, 2), line_rec(50), tack_start_rec(4, 4), line_rec(10), end_rec()});
+    codepos_reset(codepos_lead);
+    EXPECT_EQ(iso_tack_start_check(1), ST_FAIL);  // a free stitch never keeps a tack
+    codepos_set(codepos_lead, 4, 2);
+    EXPECT_EQ(iso_tack_start_check(3), 0);  // five stitches after a tack of two strokes of two
+    codepos_set(codepos_lead, 4, 4);
+    EXPECT_EQ(iso_tack_start_check(5), 0);  // the generator shortened the tack to what fits
+    codepos_reset(codepos_lead);
+    EXPECT_EQ(iso_tack_start_check(3), 0);  // no '$' remembered
 }
 
 TEST_F(Isolation, StartTackShift) {

@@ -121,6 +121,11 @@ const AddCase add_cases[] = {
      4,
      {line_rec(30), value_rec(5), free_rec(-10, 0), free_rec(0, 7), free_rec(-10, 0), free_rec(-10, 0),
       feed_rec(20, 0), end_rec()}},
+    {"last zigzag pair of a line with an end tack: the tack no longer fits and becomes free stitches",
+     {zz_line_rec(40), zigzag_params(0), tack_end_rec(4, 2), end_rec()},
+     7,
+     {zz_line_rec(30), zigzag_params(0), free_rec(5, -4, 10), free_rec(0, 7), free_rec(5, 4, 10), free_rec(-5, -4),
+      free_rec(-5, 4), free_rec(5, -4), free_rec(5, 4), end_rec()}},
     {"feed stitches of a start tack keep their moves as feed records",
      {tack_start_rec(4, 2), line_rec(50, 0x1A), end_rec()},
      1,
@@ -238,6 +243,8 @@ TEST_F(StitchAdd, WordsAfterSuccess) {
     EXPECT_EQ(h.points, std::vector<uint8_t>(POINT_BUFFER_BYTES, 0));
     EXPECT_EQ(h.word(PW_ZIGZAG_KIND), 2);  // the caller's, not the last line's zigzag kind
     EXPECT_EQ(h.word(PW_CURSOR), 2);
+    EXPECT_EQ(h.word(PW_RANGE_START), 2);
+    EXPECT_EQ(h.word(PW_PITCH), 10);
     for (int w : {12, 15, 18, 19, 26, 27, 28, 29, 30, 31}) EXPECT_EQ(h.word(w), 100 + w) << "word " << w;
     const uint16_t rebuilt[] = {2, 1, 0, 0, 0};
     const int rebuilt_words[] = {PW_OP_KIND, PW_SIDE, PW_ANGLE, PW_CENTRE_X, PW_CENTRE_Y};
@@ -248,13 +255,29 @@ TEST_F(StitchAdd, WordsAfterSuccess) {
 // the walk carries from the zigzag element before it.  When the edit turns
 // that element into free stitches, the exit's rebuild must start from the
 // caller's pitch as the next call's entry will.
+// Likewise a zigzag line before any ' ' record sews with the caller's word
+// 13, which every rebuild of the exit must start from again.
 TEST_F(StitchAdd, SuccessRegeneratesToWhatItReturned) {
-    pattern({zz_line_rec(40), {1, 0x20, 0, 0, 0, 2, 4, 7}, zz_line_rec(60), end_rec()}, 3, 0, 7);
-    ASSERT_EQ(add(), 0);
-    HostBuffers q = h;
-    pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
-    EXPECT_EQ(h.stitch_table(), q.stitch_table());
-    EXPECT_EQ(h.tag_table(), q.tag_table());
+    const struct {
+        const char* name;
+        Records in;
+        uint16_t cursor;
+    } cases[] = {
+        {"pitch carried past an exploded element",
+         {zz_line_rec(40), {1, 0x20, 0, 0, 0, 2, 4, 7}, zz_line_rec(60), end_rec()}, 3},
+        {"zigzag kind of a later ' ' record",
+         {zz_line_rec(40), line_rec(30), zz_line_rec(40), zigzag_params(3), end_rec()}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h = HostBuffers{};
+        pattern(c.in, c.cursor, 0, 7);
+        ASSERT_EQ(add(), 0);
+        HostBuffers q = h;
+        pgx_stno2gno(q.stitches.data(), q.tags.data(), q.elements.data(), q.points.data(), q.params.data(), 0);
+        EXPECT_EQ(h.stitch_table(), q.stitch_table());
+        EXPECT_EQ(h.tag_table(), q.tag_table());
+    }
 }
 
 // The zigzag arc has no ' ' record: it sews with the pitch the zigzag line
