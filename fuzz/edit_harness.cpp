@@ -29,6 +29,13 @@ Outcome edit_checked(Host& h, const edit_exports::Export& e, edit_exports::Call 
     uint16_t* out[3];
     for (int k = 0; k < 3; ++k) out[k] = new uint16_t(0xA5A5), c.out[k] = out[k];
     c.marks = new uint16_t[LIM_STITCHES];
+    // A RECORDS call reads records 1 .. word 5 - 1: a block of exactly that.
+    const int16_t words5 = (int16_t)h.word(PW_POINT_COUNT);
+    const int record_count = words5 >= 1 && words5 <= LIM_ELEMENTS ? words5 : 1;
+    uint8_t* records = new uint8_t[8 * (size_t)record_count]();
+    pattern_gen::Rng records_rng{(uint64_t)record_count * 31 + 7};
+    edit_exports::draw_records(records_rng, records, record_count);
+    c.records = records;
     static edit_property::Copy scratch;
     int16_t result = 0;
     const std::string why = edit_property::checked_call(e, e.fn, h.part, c, scratch, &result);
@@ -43,6 +50,7 @@ Outcome edit_checked(Host& h, const edit_exports::Export& e, edit_exports::Call 
     for (int b = 0; b < 5; ++b) o.bytes[b].assign(h.part[b], h.part[b] + Host::size[b]);
     for (uint16_t* p : out) delete p;
     delete[] c.marks;
+    delete[] records;
     return o;
 }
 

@@ -4,20 +4,25 @@
 // leaves, a success regenerates to what it returned) plus guard bytes on
 // both sides of every buffer and output, which no call may touch.
 //
-// Exports whose failure keeps a change on purpose, as the table in
-// edit_exports.h states:
+// Exports held to something else than the plain rollback, as the table in
+// edit_exports.h states (the first keeps a partial change on failure on
+// purpose):
 //   - pgx_split_multiple (KEEPS_TABLE): a failed split leaves without the
 //     exit, so the records and words 0 and 1 are the host's, but the stitch
 //     table and the tags may show the expansion that failed;
 //   - the queries (QUERY: pdhoffnogt, pdhtjynogt, pdh_zgichi, pdh_tmichi,
 //     pdh_nuicen, pgx_sectioncen, pgx_returnend_chk, pgx_stno2gno2) write no
 //     record back, whatever they answer;
+//   - pdmnuistt would keep its changes and answer 51 when the machine
+//     refused the move of the sewing start; the machine-service placeholder
+//     never refuses, so it is held to the rollback like the others;
+//   - pgx_linetypechng's -44 reports a completed change (held to the
+//     regeneration property);
 //   - pgx_codechk and pdarcrck (NO_FRAME) run no frame and change nothing
 //     but the marks; pdh_ksnchk (NO_FRAME_POINTS) only corrects the point
 //     list's last entry, and only when it succeeds.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +119,10 @@ TEST_P(EditProperty, EveryExportRollsBackOrRegenerates) {
     bool any = false;
     for (const edit_exports::Export& e : edit_exports::exports) any = any || e.family == family;
     if (!any) GTEST_SKIP() << "no export of this family yet";    Guarded base, work;
+    // The record array of the RECORDS calls, at its largest.
+    std::vector<uint8_t> replacement(8 * (LIM_ELEMENTS + 1));
+    pattern_gen::Rng records_rng{77};
+    edit_exports::draw_records(records_rng, replacement.data(), LIM_ELEMENTS + 1);
     edit_property::Copy scratch;
     std::vector<int> successes(edit_exports::EXPORT_COUNT), failures(edit_exports::EXPORT_COUNT);
     // The first broken call of each export; it is not called again.
@@ -137,6 +146,7 @@ TEST_P(EditProperty, EveryExportRollsBackOrRegenerates) {
                 edit_exports::Call c;
                 for (int o = 0; o < 3; ++o) c.out[o] = work.out(o);
                 c.marks = work.marks();
+                c.records = replacement.data();
                 edit_exports::draw_arguments(e, rng, stitches, elements, work.part[2], work.part[4], work.part[3], c);
                 const std::vector<uint8_t> words(work.part[4], work.part[4] + PARAM_BUFFER_BYTES);
                 int16_t r = 0;

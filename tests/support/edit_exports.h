@@ -47,6 +47,7 @@ enum Shape {
     CODE_CHECK,   // (stitches, params, uint16 a, int16 b, marks)
     CLOSURE,      // (int16 a, points, two uint16 outputs)
     ARC_CHECK,    // (int16 a, b, c, d, e)
+    RECORDS,      // + the host's array of element records (record 0 unused), word 5 records long
 };
 
 // How a word or scalar argument is drawn: mostly values that make sense for
@@ -229,6 +230,7 @@ struct Call {
     uint16_t a = 0, b = 0, c = 0, d = 0, e = 0;
     uint16_t* out[3] = {nullptr, nullptr, nullptr};
     uint16_t* marks = nullptr;  // LIM_STITCHES words, for the code check
+    const uint8_t* records = nullptr;  // the host's records of a RECORDS call
 };
 
 // Calls `fn` (the row's function or one the host resolved) on the buffers.
@@ -259,6 +261,9 @@ inline int16_t call(const Export& e, GenericFn fn, uint8_t* const b[5], const Ca
         case CLOSURE:
             return reinterpret_cast<int16_t(VRN_CALL*)(int16_t, void*, uint16_t*, uint16_t*)>(fn)(
                 (int16_t)c.a, b[3], c.out[0], c.out[1]);
+        case RECORDS:
+            return reinterpret_cast<int16_t(VRN_CALL*)(void*, void*, void*, void*, void*, const void*)>(fn)(
+                b[0], b[1], b[2], b[3], b[4], c.records);
         case ARC_CHECK:
             return reinterpret_cast<int16_t(VRN_CALL*)(int16_t, int16_t, int16_t, int16_t, int16_t)>(fn)(
                 (int16_t)c.a, (int16_t)c.b, (int16_t)c.c, (int16_t)c.d, (int16_t)c.e);
@@ -341,6 +346,16 @@ inline uint16_t draw(const Export& e, Draw d, pattern_gen::Rng& rng, uint16_t st
         case COORD: return (uint16_t)rng.in(-400, 400);
     }
     return 0;
+}
+
+// Short lines and feeds as a host's record array of `count` records, record
+// 0 unused, for the RECORDS calls.
+inline void draw_records(pattern_gen::Rng& rng, uint8_t* records, int count) {
+    for (int k = 1; k < count; ++k) {
+        const int dy = rng.in(-60, 60), dx = rng.in(-60, 60);
+        const pattern_gen::Rec r = rng.chance(80) ? pattern_gen::point(0xC8, 0, 0, 10, dx, dy) : pattern_gen::feed(dx, dy);
+        std::memcpy(records + 8 * k, r.data(), 8);
+    }
 }
 
 // Draws the export's words into the parameter block, point-list entries 1

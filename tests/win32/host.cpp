@@ -1577,6 +1577,9 @@ static bool run_seeded_edits(const Api& api, uint32_t seeds) {
         }
     }
     std::map<std::string, std::pair<int, int>> tally;  // successes, calls
+    std::vector<uint8_t> replacement(8 * (LIM_ELEMENTS + 1));
+    pattern_gen::Rng records_rng{77};
+    edit_exports::draw_records(records_rng, replacement.data(), LIM_ELEMENTS + 1);
     pattern_gen::Rng rng{1234};
     for (uint32_t seed = 0; seed < seeds; ++seed) {
         HostBuffers base;
@@ -1593,6 +1596,7 @@ static bool run_seeded_edits(const Api& api, uint32_t seeds) {
             edit_exports::Call c;
             for (int k = 0; k < 3; ++k) c.out[k] = &out[k];
             c.marks = marks.data();
+            c.records = replacement.data();
             edit_exports::draw_arguments(e, rng, base.word(PW_STITCH_COUNT), base.word(PW_ELEMENT_COUNT),
                                          h.elements.data(), h.params.data(), h.points.data(), c);
             uint8_t* const b[5] = {h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
