@@ -16,8 +16,9 @@
 //   - pdmnuistt would keep its changes and answer 51 when the machine
 //     refused the move of the sewing start; the machine-service placeholder
 //     never refuses, so it is held to the rollback like the others;
-//   - pgx_linetypechng's -44 reports a completed change (held to the
-//     regeneration property);
+//   - pgx_linetypechng's -44 and pgx_rotate's -38 (the new origin or end
+//     outside 16 bits, entry 2 then unwritten) report a completed change
+//     (held to the regeneration property);
 //   - pgx_codechk and pdarcrck (NO_FRAME) run no frame and change nothing
 //     but the marks; pdh_ksnchk (NO_FRAME_POINTS) only corrects the point
 //     list's last entry, and only when it succeeds.

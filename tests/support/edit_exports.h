@@ -16,14 +16,10 @@
 
 namespace edit_exports {
 
-enum Family { STITCH_EDITS, CREATION, SECTIONS, TRANSFORMS, CHECKS, FAMILIES };
-
-inline const char* family_name(Family f) {
-    static const char* const names[] = {"stitch edits and codes", "element creation and block moves",
-                                        "attributes, sections and connections", "rotation, scaling and mirroring",
-                                        "checks and numbers"};
-    return names[f];
-}
+// Stitch edits and codes; element creation and block moves; attributes,
+// sections and connections; rotation, scaling and mirroring; checks and
+// numbers.
+enum Family { STITCH_EDITS, CREATION, SECTIONS, TRANSFORMS, CHECKS };
 
 // What any result of the export leaves of the host's pattern.
 enum Failure {
@@ -79,7 +75,7 @@ enum Draw : uint8_t {
 };
 
 struct Word {
-    uint8_t word;  // parameter word, or ARG_A / ARG_B for the scalar arguments
+    uint8_t word;  // parameter word, or ARG_A .. ARG_E for the scalar arguments
     Draw draw;
 };
 inline constexpr uint8_t ARG_A = 100, ARG_B = 101, ARG_C = 102, ARG_D = 103, ARG_E = 104;
@@ -190,7 +186,10 @@ inline const Export exports[] = {
 
     // ---- rotation, scaling and mirroring
     {"pdhrotate", TRANSFORMS, FIVE, ROLLS_BACK, {0}, false, 0, {0}, EDIT_TURN_WORDS, EDIT_EXPORT_FN(pdhrotate)},
-    {"pgx_rotate", TRANSFORMS, FIVE, ROLLS_BACK, {0}, false, 0, {0}, EDIT_TURN_WORDS, EDIT_EXPORT_FN(pgx_rotate)},
+    // A completed rotation whose new origin or end lies outside 16 bits
+    // answers the raw -38 of that last turn, the pattern rotated.
+    {"pgx_rotate", TRANSFORMS, FIVE, ROLLS_BACK, {0}, false, ST_COORD_RANGE, {0}, EDIT_TURN_WORDS,
+     EDIT_EXPORT_FN(pgx_rotate)},
     {"pgx_expcnt", TRANSFORMS, FIVE, ROLLS_BACK, {0}, false, 0, {0}, EDIT_SCALE_WORDS, EDIT_EXPORT_FN(pgx_expcnt)},
     {"pgx_exppitch", TRANSFORMS, FIVE, ROLLS_BACK, {0}, false, 0, {0}, EDIT_SCALE_WORDS,
      EDIT_EXPORT_FN(pgx_exppitch)},
