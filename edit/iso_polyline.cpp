@@ -281,6 +281,11 @@ int16_t iso_kind_even_polyline(uint16_t zigzag, uint16_t slot, int16_t stitch, u
         if (inside) {
             if ((r = iso_rewrite_marker(&pos, EA_MARK_LAST)) != ST_OK) return r;
             vertex = (int16_t)pos;
+            // A stitch of T's run before the cut ends on T itself: it lies in
+            // the segment that T now ends, which starts at the point before T.
+            const int16_t before_vertex = elem_prev((uint16_t)vertex, 1);
+            if (before_vertex >= 0 && (int16_t)run_first < k)
+                tag_set_range((uint16_t)before_vertex, (int16_t)run_first, (int16_t)(k - 1));
         } else {
             // Nothing of the element comes first: what follows starts where the
             // element did, behind any record of the group before it (a feed's

@@ -163,7 +163,7 @@ int16_t exec_stitch_add_same() {
 
 // ---- deleting stitches ----------------------------------------------------------------
 
-static bool is_end_stitch(int16_t i) {
+bool is_end_stitch(int16_t i) {
     uint8_t code = 0;
     int16_t dx = 0, dy = 0;
     if (i != pw_i(PW_STITCH_COUNT) - 1 || read_move(i, &code, &dx, &dy) != ST_OK) return false;

@@ -39,6 +39,8 @@ int16_t core_sew_start_change();
 // stitch i becoming one record ('*' records kept while keep_value_records is
 // set).  0 or a negative status (-32 without a needle drop before i).
 int16_t edit_point_move(uint16_t stitch, int16_t dx, int16_t dy);
+// Whether stitch i is the table's last stitch, of end code 31 or 30.
+bool is_end_stitch(int16_t i);
 // Words 14 and 4 := the first sewing stitch past its start tack: 0, or 51
 // (mapped, so also the last error) when that reaches word 0.
 int16_t stitch_goto_sewing_start();

@@ -380,6 +380,36 @@ static int16_t trial_rebuild() {
     return gen_rebuild_stitches();
 }
 
+// The write-back is followed by the closing of nearly closed point chains,
+// which changes records after they reached the host.  The list is laid out
+// here as the write-back will lay it, its chains closed, and rebuilt, so a
+// closing that would break the pattern is refused while nothing is written.
+static uint8_t closing_scratch[ELEMENT_BUFFER_BYTES];
+static uint16_t closing_links[LIM_ELEMENTS];
+
+static int16_t trial_closing() {
+    const int16_t written = link_serialise(closing_scratch, (int32_t)sizeof closing_scratch);
+    if (written < 0) return ST_OK;  // refused by the write-back itself
+    const int16_t count = (int16_t)(written + 1);
+    std::memcpy(closing_links, link_table, sizeof closing_links);
+    const int16_t tail = list_tail, cursor = element_cursor;
+    uint8_t* const records = host_elements;
+    host_elements = closing_scratch;
+    link_in_slot_order(count);
+    elem_tail_set((int16_t)(count - 1));
+    uint16_t unterminated = 0;
+    int16_t r = ST_OK;
+    if (api_close_chains(count, &unterminated) == -1) {
+        start_exit_walk();
+        r = gen_rebuild_stitches();
+    }
+    host_elements = records;
+    link_table_load(closing_links);
+    elem_tail_set(tail);
+    elem_cursor_set(cursor);
+    return r;
+}
+
 static int16_t leave_with(int16_t status);
 
 int16_t api_leave(int16_t status) {
@@ -394,11 +424,11 @@ static int16_t leave_with(int16_t status) {
     if (status == 0 && pw(PW_DATA_MODE) == 1) {
         const int16_t refused = exit_refusal();
         if (refused != 0) return refuse_exit(refused);
-        if (link_is_sequential() != 0) {
-            const int16_t trial = trial_rebuild();
-            if (trial != 0) return refuse_exit(err_map(trial));
-            status = api_compact_elements();
-        }
+        const bool compacted = link_is_sequential() != 0;
+        int16_t trial = compacted ? trial_rebuild() : ST_OK;
+        if (trial == 0) trial = trial_closing();
+        if (trial != 0) return refuse_exit(err_map(trial));
+        if (compacted) status = api_compact_elements();
         if (status == 0) {
             pw_set(PW_ELEMENT_COUNT, (uint16_t)(last_linked_slot() + 1));
             hdr_set_sizes(pw_i(PW_STITCH_COUNT), pw_i(PW_ELEMENT_COUNT));

@@ -49,104 +49,302 @@ static int16_t point_count_limit() {
 
 double geo_sqrt(float v) { return std::sqrt((double)v); }
 
-static bool in_box(double x, double y, int lo_x, int hi_x, int lo_y, int hi_y) {
-    uint16_t rx, ry;
-    geo_round(x, &rx);
-    geo_round(y, &ry);
-    int ix = (int16_t)rx, iy = (int16_t)ry;
+// geo_round's value as a signed 16-bit coordinate: the nearest integer, ties
+// away from zero, wrapped; 0 where no 32-bit integer holds it (NaN too).
+static inline int rounded16(double v) {
+    const double t = v >= 0 ? v + 0.5 : v - 0.5;
+    if (!(t > -2147483649.0 && t < 2147483648.0)) return 0;
+    return (int16_t)(uint16_t)(int32_t)t;
+}
+
+// trunc16 without the library call where a 32-bit conversion is exact.
+static inline int16_t trunc16_fast(double v) {
+    if (v > -2147483648.0 && v < 2147483648.0) return (int16_t)(uint16_t)(uint32_t)(int32_t)v;
+    return trunc16(v);
+}
+
+static inline bool in_box(double x, double y, int lo_x, int hi_x, int lo_y, int hi_y) {
+    const int ix = rounded16(x), iy = rounded16(y);
     return ix >= lo_x && ix <= hi_x && iy >= lo_y && iy <= hi_y;
+}
+
+namespace {
+// A segment p0..p1 as the line a x + b y + c0 = 0, with the factors of the
+// circle cut that depend on the segment and the radius only.
+struct cut_line {
+    geo_point p0, p1;
+    int64_t a, b, c0;
+    double nd, n_rr, a_nd, b_nd;
+};
+}  // namespace
+
+// False for a segment of zero length, which no circle cuts.
+static inline bool cut_line_make(geo_point p0, geo_point p1, double rr, cut_line* s) {
+    // 64-bit integers: the products of two 16-bit differences exceed 32 bits.
+    const int64_t ex = (int64_t)p1.x - p0.x, ey = (int64_t)p1.y - p0.y;
+    const int64_t n = ey * ey + ex * ex;
+    if (n == 0) return false;
+    s->p0 = p0;
+    s->p1 = p1;
+    s->a = ey;
+    s->b = -ex;
+    s->c0 = (int64_t)p0.y * ex - (int64_t)p0.x * ey;
+    s->nd = (double)n;
+    s->n_rr = s->nd * rr;
+    s->a_nd = (double)s->a / s->nd;
+    s->b_nd = (double)s->b / s->nd;
+    return true;
+}
+
+// Where the circle about centre meets the line, inside the box from p0 (or
+// the centre when first) to p1: the nearer crossing toward p1 first.
+static inline bool cut_point(const cut_line& s, geo_point centre, bool first, geo_point* out) {
+    const int64_t d = s.a * centre.x + s.b * centre.y + s.c0;
+    const double disc = s.n_rr - (double)d * (double)d;
+    if (disc < 0) return false;
+
+    const geo_point from = first ? centre : s.p0;
+    const int lo_x = from.x < s.p1.x ? from.x : s.p1.x, hi_x = from.x < s.p1.x ? s.p1.x : from.x;
+    const int lo_y = from.y < s.p1.y ? from.y : s.p1.y, hi_y = from.y < s.p1.y ? s.p1.y : from.y;
+
+    const double fx = centre.x - (double)s.a * (double)d / s.nd;
+    const double fy = centre.y - (double)s.b * (double)d / s.nd;
+    double qx, qy;
+    if (disc > 0) {
+        const double root = geo_sqrt((float)disc);
+        const double q2x = fx + s.b_nd * root, q2y = fy - s.a_nd * root;
+        if (in_box(q2x, q2y, lo_x, hi_x, lo_y, hi_y)) {
+            qx = q2x;
+            qy = q2y;
+        } else {
+            qx = fx - s.b_nd * root;
+            qy = fy + s.a_nd * root;
+            if (!in_box(qx, qy, lo_x, hi_x, lo_y, hi_y)) return false;
+        }
+    } else {
+        if (!in_box(fx, fy, lo_x, hi_x, lo_y, hi_y)) return false;
+        qx = fx;
+        qy = fy;
+    }
+    *out = {trunc16_fast(qx), trunc16_fast(qy)};
+    return true;
 }
 
 int16_t geo_circle_segment_point(double r, geo_point centre, geo_point p0, geo_point p1, int16_t first,
                                  geo_point* out) {
-    // 64-bit integers: the products of two 16-bit differences exceed 32 bits.
-    const int64_t ex = (int64_t)p1.x - p0.x, ey = (int64_t)p1.y - p0.y;
-    const int64_t a = ey, b = -ex;
-    const int64_t c0 = (int64_t)p0.y * ex - (int64_t)p0.x * ey;
-    const int64_t n = a * a + b * b;
-    if (n == 0) return -1;
-    const int64_t d = a * centre.x + b * centre.y + c0;
-    const double disc = (double)n * (r * r) - (double)d * (double)d;
-    if (disc < 0) return -1;
-
-    geo_point from = first == 1 ? centre : p0;
-    const int lo_x = from.x < p1.x ? from.x : p1.x, hi_x = from.x < p1.x ? p1.x : from.x;
-    const int lo_y = from.y < p1.y ? from.y : p1.y, hi_y = from.y < p1.y ? p1.y : from.y;
-
-    const double nd = (double)n;
-    const double fx = centre.x - (double)a * (double)d / nd;
-    const double fy = centre.y - (double)b * (double)d / nd;
-    double qx, qy;
-    if (disc > 0) {
-        const double s = geo_sqrt((float)disc);
-        const double q1x = fx - (double)b / nd * s, q1y = fy + (double)a / nd * s;
-        const double q2x = fx + (double)b / nd * s, q2y = fy - (double)a / nd * s;
-        if (in_box(q2x, q2y, lo_x, hi_x, lo_y, hi_y)) {
-            qx = q2x;
-            qy = q2y;
-        } else if (in_box(q1x, q1y, lo_x, hi_x, lo_y, hi_y)) {
-            qx = q1x;
-            qy = q1y;
-        } else {
-            return -1;
-        }
-    } else {
-        if (!in_box(fx, fy, lo_x, hi_x, lo_y, hi_y)) return -1;
-        qx = fx;
-        qy = fy;
-    }
-    *out = {trunc16(qx), trunc16(qy)};
-    return ST_OK;
+    cut_line s;
+    if (!cut_line_make(p0, p1, r * r, &s)) return -1;
+    return cut_point(s, centre, first == 1, out) ? ST_OK : -1;
 }
 
 // ---------------------------------------------------------------------------
 // Division of a polyline at constant chord length
+//
+// The division runs in two steps: the geometry (the step table) first, then
+// the stamping of the tags, which replays the order of the stitches segment
+// by segment so that tags, the current tag and every failure come out as if
+// each stitch had been stamped as it was found.  The even-pitch search runs
+// the geometry alone, and the stamping reuses the geometry of the accepted
+// trial when its pitch is the one stamped.
 
-// Writes the stamped tag when stamping; advances *at for a new stitch.
-static int16_t stamp_tag(int16_t stamp, uint16_t* at, uint16_t tag, bool advance) {
-    if (stamp != 1) return ST_OK;
-    int16_t r = tag_put((int16_t)(advance ? *at : *at - 1), tag);
-    if (r != ST_OK) return r;
-    if (advance) *at = (uint16_t)(*at + 1);
-    return ST_OK;
-}
+namespace {
+struct division {
+    double pitch;
+    int16_t n;                     // point count, clamped to the list
+    int16_t status;                // of the geometry
+    int16_t stop;                  // segment it failed on, n at the remainder, else 0
+    int16_t count;                 // steps in the table
+    int16_t found[LIM_POINTS];     // stitch points found on segment k
+    int8_t rest;                   // 0 no remainder, 1 merged into the last step, 2 a step
+    bool with_length;              // the lengths below were summed
+    double points_length, length;  // of the points found; with the remainder
+};
+}  // namespace
 
-// The points of one segment p0..p1, from the last stitch point *last on.
-static int16_t divide_segment(double pitch, geo_point p0, geo_point p1, int16_t stamp, uint16_t* at,
-                              uint16_t tag, geo_point* last, double* length, int16_t* count) {
-    int16_t first = 0;
-    for (int32_t round = 0; round < SEGMENT_ROUNDS; ++round) {
-        geo_point q;
-        if (geo_circle_segment_point(pitch, *last, p0, p1, first, &q) != ST_OK) return ST_OK;
-        first = 1;
-        if (*count >= LIM_STEPS) return ST_STEPS_FULL;
-        step_entry e = {wrap16(q.x - last->x), wrap16(q.y - last->y)};
-        step_table[*count] = e;
-        int16_t r = stamp_tag(stamp, at, tag, true);
-        if (r != ST_OK) return r;
-        *length += geo_hypot(e.dx, e.dy);
-        *last = q;
-        *count = (int16_t)(*count + 1);
-    }
-    return ST_STEPS_FULL;
-}
+static division last_division;
 
-int16_t step_divide_polyline(double pitch, int16_t n, int16_t stamp, int16_t marks, uint16_t* at,
-                             double* length, int16_t* count) {
-    if (n > LIM_POINTS) n = LIM_POINTS;
-    *count = 0;
+static int16_t clamp_points(int16_t n) { return n > LIM_POINTS ? (int16_t)LIM_POINTS : n; }
+
+// The length of the first c steps of a table, summed in their order.
+static double steps_length(const step_entry* table, int c) {
     double sum = 0;
-    geo_point last = {0, 0}, vertex = {0, 0};
-    uint16_t tag = tag_current();
-    const bool follow = stamp == 1 && marks == 1;
-    for (int k = 1; k < n; ++k) {
-        geo_point next = {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
-        int16_t r = divide_segment(pitch, vertex, next, stamp, at, tag, &last, &sum, count);
-        if (r != ST_OK) {
-            *length = sum;
-            return r;
+    for (int i = 0; i < c; ++i) sum += geo_hypot(table[i].dx, table[i].dy);
+    return sum;
+}
+
+// A division being computed into its table.  The search runs two side by
+// side: each cut waits on the one before it in its division, and two
+// divisions at different pitches do not wait on each other.  Lengths, when
+// asked for, are summed once the points are found (off that chain, in the
+// same order).
+namespace {
+struct lane {
+    division* d;
+    step_entry* table;
+    double rr;  // pitch squared
+    int count, before;
+    geo_point last;
+    bool failed;
+};
+
+// A lane's place on the segment being cut, kept apart from the lane so
+// that the cutting loop holds it in registers.
+struct cursor {
+    geo_point last;
+    int count;
+    int32_t round;  // cuts on the segment
+    bool first;     // a point was found on the segment
+};
+}  // namespace
+
+static void lane_start(lane& v, double pitch, int16_t n, bool with_length, division* d, step_entry* table) {
+    *d = division{};
+    d->pitch = pitch;
+    d->n = clamp_points(n);
+    d->with_length = with_length;
+    v = lane{d, table, pitch * pitch, 0, 0, {0, 0}, false};
+}
+
+static void lane_fail(lane& v, int k, int16_t stop) {
+    division& d = *v.d;
+    if (k > 0) d.found[k] = (int16_t)(v.count - v.before);
+    d.status = ST_STEPS_FULL;
+    d.stop = stop;
+    d.count = (int16_t)v.count;
+    d.points_length = d.length = d.with_length ? steps_length(v.table, v.count) : 0;
+    v.failed = true;
+}
+
+// One cut: 1 when a point was taken, 0 when the segment is done, -1 when
+// the division fails here (the table is full, or points without end).
+static inline int cursor_cut(cursor& c, const cut_line& line, step_entry* table) {
+    if (c.round >= SEGMENT_ROUNDS) return -1;
+    geo_point q;
+    if (!cut_point(line, c.last, c.first, &q)) return 0;
+    c.first = true;
+    ++c.round;
+    if (c.count >= LIM_STEPS) return -1;
+    table[c.count++] = {wrap16(q.x - c.last.x), wrap16(q.y - c.last.y)};
+    c.last = q;
+    return 1;
+}
+
+static cursor lane_open_segment(lane& v) {
+    v.before = v.count;
+    return {v.last, v.count, 0, false};
+}
+
+// The end of segment k for lane v, left at cursor c with result r.
+static void lane_close_segment(lane& v, const cursor& c, int r, int k) {
+    if (v.failed) return;
+    v.last = c.last;
+    v.count = c.count;
+    if (r < 0) lane_fail(v, k, (int16_t)k);
+    else v.d->found[k] = (int16_t)(v.count - v.before);
+}
+
+// The remainder after the last segment, at vertex: merged into the last
+// step when shorter than half a pitch, else a step of its own.
+static void lane_finish(lane& v, geo_point vertex) {
+    if (v.failed) return;
+    division& d = *v.d;
+    double sum = d.with_length ? steps_length(v.table, v.count) : 0;
+    d.points_length = sum;
+    const step_entry rest = {wrap16(vertex.x - v.last.x), wrap16(vertex.y - v.last.y)};
+    if (rest.dx != 0 || rest.dy != 0) {
+        if (v.count >= LIM_STEPS) return lane_fail(v, 0, d.n);
+        const double rest_len = geo_hypot(rest.dx, rest.dy);
+        if (v.count > 0 && rest_len < d.pitch / 2) {
+            step_entry& e = v.table[v.count - 1];
+            e = {wrap16(e.dx + rest.dx), wrap16(e.dy + rest.dy)};
+            d.rest = 1;
+        } else {
+            v.table[v.count++] = rest;
+            d.rest = 2;
         }
+        sum += rest_len;
+    }
+    d.count = (int16_t)v.count;
+    d.length = sum;
+}
+
+static geo_point vertex_after(geo_point vertex, int k) {
+    return {wrap16(vertex.x + pt_x(k)), wrap16(vertex.y + pt_y(k))};
+}
+
+// The geometry of the division at pitch of vectors 1..n-1 into the step
+// table, recorded in *d; the lengths only when asked for.
+static void divide_geometry(double pitch, int16_t n, bool with_length, division* d) {
+    lane v;
+    lane_start(v, pitch, n, with_length, d, step_table);
+    geo_point vertex = {0, 0};
+    for (int k = 1; k < d->n && !v.failed; ++k) {
+        const geo_point next = vertex_after(vertex, k);
+        cut_line line{};
+        cursor c = lane_open_segment(v);
+        int r = cut_line_make(vertex, next, v.rr, &line) ? 1 : 0;
+        while (r > 0) r = cursor_cut(c, line, step_table);
+        lane_close_segment(v, c, r, k);
         vertex = next;
+    }
+    lane_finish(v, vertex);
+}
+
+// Two divisions of vectors 1..n-1 side by side, over the same segments.
+static void divide_geometry_pair(int16_t n, lane& a, lane& b) {
+    n = clamp_points(n);
+    step_entry* const table_a = a.table;
+    step_entry* const table_b = b.table;
+    geo_point vertex = {0, 0};
+    for (int k = 1; k < n; ++k) {
+        const geo_point next = vertex_after(vertex, k);
+        cut_line line_a{}, line_b{};
+        const bool cuttable = cut_line_make(vertex, next, a.rr, &line_a);
+        if (cuttable) {
+            line_b = line_a;
+            line_b.n_rr = line_b.nd * b.rr;
+        }
+        cursor ca = lane_open_segment(a), cb = lane_open_segment(b);
+        int ra = cuttable && !a.failed ? 1 : 0, rb = cuttable && !b.failed ? 1 : 0;
+        while (ra > 0 && rb > 0) {
+            ra = cursor_cut(ca, line_a, table_a);
+            rb = cursor_cut(cb, line_b, table_b);
+        }
+        while (ra > 0) ra = cursor_cut(ca, line_a, table_a);
+        while (rb > 0) rb = cursor_cut(cb, line_b, table_b);
+        lane_close_segment(a, ca, ra, k);
+        lane_close_segment(b, cb, rb, k);
+        vertex = next;
+    }
+    lane_finish(a, vertex);
+    lane_finish(b, vertex);
+}
+
+// The stamping of a division whose geometry is in the table: each point's
+// tag at *at (which advances), following the segments with marks = 1, and
+// the division's result as if the two had run together.
+static int16_t divide_stamp(const division& d, int16_t stamp, int16_t marks, uint16_t* at, double* length,
+                            int16_t* count) {
+    if (stamp != 1) {
+        *count = d.count;
+        *length = d.length;
+        return d.status;
+    }
+    const bool follow = marks == 1;
+    uint16_t tag = tag_current();
+    int c = 0;
+    auto failed = [&](int16_t r, int16_t steps, double len) {
+        *count = steps;
+        *length = len;
+        return r;
+    };
+    for (int k = 1; k < d.n; ++k) {
+        for (int j = 0; j < d.found[k]; ++j, ++c) {
+            const int16_t r = tag_put((int16_t)*at, tag);
+            if (r != ST_OK) return failed(r, (int16_t)c, d.with_length ? steps_length(step_table, c) : 0);
+            *at = (uint16_t)(*at + 1);
+        }
+        if (d.stop == k) return failed(d.status, (int16_t)c, d.points_length);
         if (follow) {
             tag_current_next();
             tag = tag_current();
@@ -154,99 +352,182 @@ int16_t step_divide_polyline(double pitch, int16_t n, int16_t stamp, int16_t mar
     }
     // The tag ran one segment ahead: the remainder belongs to the last one,
     // and so does the element after this polyline, remainder or not.
-    if (follow && n > 1) {
+    if (follow && d.n > 1) {
         tag_current_prev();
         tag = tag_current();
     }
-    step_entry rest = {wrap16(vertex.x - last.x), wrap16(vertex.y - last.y)};
-    if (rest.dx != 0 || rest.dy != 0) {
-        if (*count >= LIM_STEPS) {
-            *length = sum;
-            return ST_STEPS_FULL;
-        }
-        const double rest_len = geo_hypot(rest.dx, rest.dy);
-        int16_t r;
-        if (*count > 0 && rest_len < pitch / 2) {
-            step_entry& e = step_table[*count - 1];
-            e = {wrap16(e.dx + rest.dx), wrap16(e.dy + rest.dy)};
-            r = stamp_tag(stamp, at, tag, false);
-        } else {
-            step_table[*count] = rest;
-            *count = (int16_t)(*count + 1);
-            r = stamp_tag(stamp, at, tag, true);
-        }
-        if (r != ST_OK) {
-            *length = sum;
-            return r;
-        }
-        sum += rest_len;
+    if (d.stop == d.n) return failed(d.status, (int16_t)c, d.points_length);
+    if (d.rest != 0) {
+        const bool merged = d.rest == 1;
+        const int16_t r = tag_put((int16_t)(merged ? *at - 1 : *at), tag);
+        if (r != ST_OK) return failed(r, d.count, d.points_length);
+        if (!merged) *at = (uint16_t)(*at + 1);
     }
-    *length = sum;
+    *count = d.count;
+    *length = d.length;
     return ST_OK;
+}
+
+int16_t step_divide_polyline(double pitch, int16_t n, int16_t stamp, int16_t marks, uint16_t* at,
+                             double* length, int16_t* count) {
+    divide_geometry(pitch, n, true, &last_division);
+    return divide_stamp(last_division, stamp, marks, at, length, count);
 }
 
 // ---------------------------------------------------------------------------
 // Even pitch
+//
+// The search walks candidate pitches from a start value up, then down, and
+// accepts the first whose last stitch lies within the tolerance of it.  The
+// walk does not depend on the tolerance, so one walk serves a search under
+// a second tolerance too: each decides on the candidate where it would have
+// stopped alone, and the walk ends once both have.  The candidates after the
+// first are divided two at a time; the second of a pair is wasted when the
+// first decides.
+
+namespace {
+struct fit_search {
+    double tol;
+    bool decided;
+    int16_t status;
+    double pitch;  // when status is ST_OK
+};
+}  // namespace
+
+static void fit_decide(fit_search* s, int16_t status, double pitch) {
+    if (s->decided) return;
+    s->decided = true;
+    s->status = status;
+    s->pitch = pitch;
+}
+
+// The walk from one candidate to the next: false when it leaves the range
+// or goes below a pitch of 1.
+static bool fit_step(double* trial, bool* upward, double start, int16_t pitch, double range) {
+    if (*upward) {
+        *trial += PITCH_STEP;
+        if (*trial >= pitch + range || *trial > max_stitch_length) {
+            *trial = start - PITCH_STEP;
+            *upward = false;
+        }
+    } else {
+        *trial -= PITCH_STEP;
+        if (*trial < pitch - range) return false;
+    }
+    return !(*trial < 1.0);
+}
+
+// The second candidate of a pair, in its own table; the first uses the
+// step table and last_division.
+static division pair_division;
+static step_entry pair_table[LIM_STEPS];
+
+// The two searches' decisions on one candidate's division: true once both
+// are decided.
+static bool fit_judge(const division& d, const step_entry* table, double trial, int16_t pitch, fit_search* a,
+                      fit_search* b) {
+    if (d.status != ST_OK) {
+        fit_decide(a, d.status, 0);
+        fit_decide(b, d.status, 0);
+        return true;
+    }
+    if (d.count <= 0) {  // nothing to divide: the nominal pitch stands
+        fit_decide(a, ST_OK, pitch);
+        fit_decide(b, ST_OK, pitch);
+        return true;
+    }
+    const step_entry& e = table[d.count - 1];
+    const double last = geo_hypot(e.dx, e.dy);
+    if (last <= max_stitch_length) {
+        if (std::fabs(last - trial) <= a->tol) fit_decide(a, ST_OK, trial);
+        if (std::fabs(last - trial) <= b->tol) fit_decide(b, ST_OK, trial);
+    }
+    return a->decided && b->decided;
+}
+
+static void fit_walk(int16_t pitch, uint16_t n, double start_p, double range, int16_t tries, fit_search* a,
+                     fit_search* b) {
+    last_division.pitch = pair_division.pitch = NAN;  // no division of this search yet
+    auto both = [&](int16_t status, double p) {
+        fit_decide(a, status, p);
+        fit_decide(b, status, p);
+    };
+    if (tries <= 0) return both(ST_PITCH_FIT, 0);
+    // The nominal division gives the start value from its length.
+    division& d = last_division;
+    divide_geometry(start_p, (int16_t)n, true, &d);
+    if (d.status != ST_OK) return both(d.status, 0);
+    if (d.count <= 0) return both(ST_OK, pitch);
+    const double length = d.length;
+    const double q = length / pitch + 0.7;  // a pitch of 0 gives no count to trust
+    int32_t k = q >= 1 && q < FIT_COUNT_LIMIT ? (int32_t)q : (q >= FIT_COUNT_LIMIT ? FIT_COUNT_LIMIT : 1);
+    double trial = length / k;
+    while (trial > max_stitch_length && k < FIT_COUNT_LIMIT) trial = length / ++k;
+    const double start = trial;
+    bool upward = true;
+
+    // Candidates t and t + 1 at once; the second only while the walk and
+    // the tries reach it.
+    for (int t = 1; t < tries;) {
+        double second = trial;
+        bool second_upward = upward;
+        const bool walk_on = fit_step(&second, &second_upward, start, pitch, range);
+        const bool with_second = walk_on && t + 1 < tries;
+        if (with_second) {
+            lane first_lane, second_lane;
+            lane_start(first_lane, trial, (int16_t)n, false, &last_division, step_table);
+            lane_start(second_lane, second, (int16_t)n, false, &pair_division, pair_table);
+            divide_geometry_pair((int16_t)n, first_lane, second_lane);
+        } else {
+            divide_geometry(trial, (int16_t)n, false, &last_division);
+        }
+        if (fit_judge(last_division, step_table, trial, pitch, a, b)) return;
+        if (!walk_on) return both(ST_PITCH_FIT, 0);
+        trial = second;
+        upward = second_upward;
+        if (++t >= tries) break;
+        if (fit_judge(pair_division, pair_table, trial, pitch, a, b)) return;
+        if (!fit_step(&trial, &upward, start, pitch, range)) return both(ST_PITCH_FIT, 0);
+        ++t;
+    }
+    both(ST_PITCH_FIT, 0);
+}
 
 int16_t step_fit_pitch(int16_t pitch, uint16_t n, uint16_t at, double* p, double tol, double range,
                        int16_t tries) {
-    double trial = *p, start = *p;
-    bool upward = true;
-    bool accepted = false;
-    for (int t = 0; t < tries; ++t) {
-        double length;
-        int16_t count;
-        uint16_t scratch_at = at;
-        int16_t r = step_divide_polyline(trial, (int16_t)n, 0, 0, &scratch_at, &length, &count);
-        if (r != ST_OK) return r;
-        if (count <= 0) {  // nothing to divide: the nominal pitch stands
-            *p = pitch;
-            return ST_OK;
-        }
-        if (t == 0) {
-            const double q = length / pitch + 0.7;  // a pitch of 0 gives no count to trust
-            int32_t k = q >= 1 && q < FIT_COUNT_LIMIT ? (int32_t)q : (q >= FIT_COUNT_LIMIT ? FIT_COUNT_LIMIT : 1);
-            trial = length / k;
-            while (trial > max_stitch_length && k < FIT_COUNT_LIMIT) trial = length / ++k;
-            start = trial;
-            continue;
-        }
-        const step_entry& e = step_table[count - 1];
-        const double last = geo_hypot(e.dx, e.dy);
-        if (last <= max_stitch_length && std::fabs(last - trial) <= tol) {
-            accepted = true;
-            break;
-        }
-        if (upward) {
-            trial += PITCH_STEP;
-            if (trial >= pitch + range || trial > max_stitch_length) {
-                trial = start - PITCH_STEP;
-                upward = false;
-            }
-        } else {
-            trial -= PITCH_STEP;
-            if (trial < pitch - range) return ST_PITCH_FIT;
-        }
-        if (trial < 1.0) return ST_PITCH_FIT;
-    }
-    if (!accepted) return ST_PITCH_FIT;
-    *p = trial;
-    return ST_OK;
+    (void)at;  // the trials stamp nothing
+    fit_search s = {tol, false, ST_OK, 0};
+    fit_search same = s;
+    fit_walk(pitch, n, *p, range, tries, &s, &same);
+    if (s.status == ST_OK) *p = s.pitch;
+    return s.status;
 }
 
 int16_t gen_polyline_even_pass(int16_t flags, uint16_t code_minus_1, int16_t pitch, uint16_t n, uint16_t at,
                                int16_t width, int16_t zigzag_kind, int16_t marks) {
+    // The even pitch at tolerance 1.5, else at 3.0, else the nominal pitch.
+    fit_search close = {1.5, false, ST_OK, 0}, loose = {3.0, false, ST_OK, 0};
+    fit_walk(pitch, n, pitch, 2.0, 1000, &close, &loose);
     double p = pitch;
-    if (step_fit_pitch(pitch, n, at, &p, 1.5, 2.0, 1000) != ST_OK) {
-        p = pitch;
-        step_fit_pitch(pitch, n, at, &p, 3.0, 2.0, 1000);  // failing, p stays nominal
-    }
+    if (close.status == ST_OK) p = close.pitch;
+    else if (loose.status == ST_OK) p = loose.pitch;
+
     const uint16_t first_tag = tag_current();
     tag_set_current(first_tag);
+    // The division at p is the last pair's, in one of its two tables, unless
+    // the search settled on an earlier candidate or on the nominal pitch.
+    division& d = last_division;
+    const int16_t points = clamp_points((int16_t)n);
+    if (pair_division.pitch == p && pair_division.n == points) {
+        d = pair_division;
+        for (int i = 0; i < d.count; ++i) step_table[i] = pair_table[i];
+    } else if (!(d.pitch == p && d.n == points)) {
+        divide_geometry(p, (int16_t)n, false, &d);
+    }
     uint16_t stamp_at = at;
     double length;
     int16_t count;
-    int16_t r = step_divide_polyline(p, (int16_t)n, 1, marks, &stamp_at, &length, &count);
+    int16_t r = divide_stamp(d, 1, marks, &stamp_at, &length, &count);
     if (r != ST_OK) return r;
     if (flags & GF_ZIGZAG) {
         if (zigzag_kind == 2 || zigzag_kind == 3)

@@ -10,15 +10,6 @@
 
 #include "vrn32_g2.h"
 
-double geo_hypot(double x, double y) {
-    if (x != 0.0 && y == 0.0) return std::fabs(x);
-    if (x == 0.0 && y != 0.0) return std::fabs(y);
-    float sum = (float)(x * x + y * y);
-    return std::sqrt((double)sum);
-}
-
-double geo_hypot_f(float x, float y) { return geo_hypot((double)x, (double)y); }
-
 int16_t geo_is_closed(int16_t dx, int16_t dy, int16_t count) {
     // In int: |-32768| must stay large, not wrap to a small 16-bit sum.
     int gap = std::abs((int)dx) + std::abs((int)dy);

@@ -573,6 +573,30 @@ VRN_EXPORT int16_t VRN_CALL pdarcrck(int16_t x1, int16_t y1, int16_t x2, int16_t
 VRN_EXPORT int16_t VRN_CALL pbmblimov(void* stitches, void* tags, void* elements, void* points, void* params);
 VRN_EXPORT int16_t VRN_CALL pbmblikot(void* stitches, void* tags, void* elements, void* points, void* params);
 
+/* Section operations keeping the rest of the pattern in place.  pgx_1stadd:
+ * point-list entry 1 as one new stitch (word 38: 1 sewing, 3 feed) at stitch
+ * word 14 (word 35 = 1: in front of the needle drop there, the vector
+ * negated); with word 36 = 1 a feed takes the move off again.  pgx_stdel:
+ * word 6 stitches from word 14 deleted; with word 36 = 1 the next feed takes
+ * their move.  pgx_direcchng: stitches word 14 .. word 15 - 1 sewn the other
+ * way.  pgx_kukan_mod: those stitches replaced by records 1 .. word 5 - 1 of
+ * the host's array `records` (record 0 unused).  0 or an API code; a failed
+ * edit leaves the host's records as they came in. */
+VRN_EXPORT int16_t VRN_CALL pgx_1stadd(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pgx_stdel(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pgx_direcchng(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pgx_kukan_mod(void* stitches, void* tags, void* elements, void* points, void* params,
+                                          const void* records);
+
+/* Connections: everything from an element boundary on moves by point-list
+ * entry 1.  pgx_maetunagi at the end of the element before stitch word 14,
+ * pgx_usrtunagi at the start of the element at stitch word 15; word 9: 1 a
+ * new sewing record, 0 decided by the neighbour (word 10 = 0 a new record,
+ * else merged into its move; 2 also pitch 200), else a new feed.  0 or an API
+ * code; 0 at once, nothing changed, for a (0, 0) vector. */
+VRN_EXPORT int16_t VRN_CALL pgx_maetunagi(void* stitches, void* tags, void* elements, void* points, void* params);
+VRN_EXPORT int16_t VRN_CALL pgx_usrtunagi(void* stitches, void* tags, void* elements, void* points, void* params);
+
 /* Sample pair: returns 42; the variable is 0 at load and never touched. */
 VRN_EXPORT int16_t VRN_CDECL fnVexa2(void);
 VRN_EXPORT extern int32_t nVexa2;

@@ -323,6 +323,31 @@ TEST_F(CurveEdit, DeletionInsideOneElement) {
     }
 }
 
+// An even-pitch polyline whose stitch 24 ends exactly on vertex 7 and is
+// tagged with it: the cut at 25 is at that vertex, and stitch 24 then names
+// the point before the vertex, so the deletion's other cuts (28, then 25
+// again) find their segments.  The rest of the pattern moves back by the
+// three deleted stitches.
+TEST_F(CurveEdit, DeletionAfterAStitchEndingOnAVertex) {
+    pattern_gen::Recipe recipe;
+    const pattern_gen::Pattern p = pattern_gen::seeded_pattern(1159, &recipe);
+    const Records in(p.records.begin(), p.records.end());
+    const std::vector<Stitch> before = stitches_of(in);
+    load(in, 25);
+    h.set_word(PW_STITCH_N, 3);
+    ASSERT_EQ(pdm1stdel(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), 0);
+    const auto end_of = [](const std::vector<Stitch>& table, int skip_from, int skip_to) {
+        int x = 0, y = 0;
+        for (int i = 0; i < (int)table.size(); ++i)
+            if (i < skip_from || i >= skip_to) {
+                const int code = table[i].code & SC_CODE_MASK;
+                if (code == SC_STITCH || code == SC_FEED || code == SC_FEED_END) x += table[i].dx, y += table[i].dy;
+            }
+        return std::pair<int, int>(x, y);
+    };
+    EXPECT_EQ(end_of(h.stitch_table(), 0, 0), end_of(before, 25, 28));
+}
+
 // A speed range from inside one valued line to inside a valued curve: the
 // cut at the range's far end leaves the curve's value on its first stitch.
 TEST_F(CurveEdit, ValueOfTheFarEndStaysWhereItWas) {

@@ -287,3 +287,21 @@ TEST_F(SewStart, ClosedPatternIsClosedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cut that leaves a two-record spline piece summing to (0, 2): the exit
+// would close that nearly closed chain after writing the records back, and
+// the closed piece no longer regenerates.  The exit tries the closing first
+// and refuses, so the host keeps its records.
+TEST(ExitClosing, ChainClosingThatBreaksThePatternIsRefusedBeforeTheWriteBack) {
+    EditCall e;
+    e.load({sewn_line(0, 30), {1, 0x29, 7, 0, 0, 0, 0, 0}, {0xD4, 0, 0, 1, 2, 0, 0, 4}, {0xC8, 0, 1, 0x20, 0, 0, 0xA5, 0},
+            sewn_line(0, 30), {1, 0x2A, 0, 0x78, 0x14, 0, 0x14, 4}, {0xC8, 0, 0, 0x0A, 0, 0, 0, 0},
+            {0xC8, 0, 0, 0x0A, 0, 0, 0xF9, 0}, {1, 0x2A, 7, 0, 0, 0, 0, 0}, {0x88, 0, 0, 0, 0, 0, 0, 0}});
+    const int16_t r = e.call(pdm1stdel, {{14, 5}, {6, 3}});
+    EXPECT_NE(r, 0);
+    EXPECT_TRUE(rolled_back(e.input, e.h));
+}
+
+}  // namespace

@@ -72,3 +72,14 @@ inline ::testing::AssertionResult rolled_back(const HostBuffers& input, const Ho
     if (why.str().empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "not rolled back:" << why.str();
 }
+
+// Success when the records `after` holds (after a successful edit)
+// regenerate, through a query, to the stitch table it holds.
+inline ::testing::AssertionResult regenerates(const HostBuffers& after) {
+    HostBuffers again = after;
+    pgx_stno2gno(again.stitches.data(), again.tags.data(), again.elements.data(), again.points.data(),
+                 again.params.data(), 0);
+    if (again.stitch_table() == after.stitch_table()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the records regenerate to other stitches (" << again.word(PW_STITCH_COUNT)
+                                         << " against " << after.word(PW_STITCH_COUNT) << ")";
+}

@@ -274,6 +274,35 @@ void check_imports(const std::vector<std::string>& imports) {
     }
 }
 
+// The library's whole interface: 71 functions and one variable, under the
+// names the DLL exports them by.  An export dropped from the header and the
+// definition file together would pass the checks above; not this one.
+const char* const kInterface[] = {
+    "_fGet_Adat@24", "_pbmblikot@20", "_pbmblimov@20", "_pbmblmarc@20", "_pbmblmbat@20", "_pbmblmfed@20",
+    "_pbmblmp_p@20", "_pbmblmspl@20", "_pbmblmzig@20", "_pd_aa_ba2g@24", "_pd_ba2aa@12", "_pd_bb2gg_byte@32",
+    "_pd_bb2gg_chk@12", "_pd_ga2ba@8", "_pd_gg2bb_byte@32", "_pd_gg2bb_chk@16", "_pdarcrck@20", "_pdh_ksnchk@16",
+    "_pdh_nuicen@20", "_pdh_tajyu@20", "_pdh_tjyarns@20", "_pdh_tmichi@20", "_pdh_zgichi@20", "_pdhoffnogt@20",
+    "_pdhoffset@20", "_pdhrotate@20", "_pdhtaiari@20", "_pdhtainno@20", "_pdhtjynogt@20", "_pdhtomeni@20",
+    "_pdhzigzag@20", "_pdm1stadd@20", "_pdm1stdel@20", "_pdm1stkot@20", "_pdm1stmov@20", "_pdmalllen@20",
+    "_pdmallspd@20", "_pdmcdeadd@20", "_pdmcdedel@20", "_pdmdzdata@20", "_pdmnstlen@20", "_pdmnstspd@20",
+    "_pdmnuistt@20", "_pdmsamadd@20", "_pdmsitdel@20", "_pdverchn@24", "_pgx_1stadd@20", "_pgx_aa_ba2gg@32",
+    "_pgx_codechk@20", "_pgx_direcchng@20", "_pgx_dxf_gdate_merge@28", "_pgx_expcnt@20", "_pgx_exppitch@20",
+    "_pgx_gdate_merge@24", "_pgx_gno2stno@32", "_pgx_kukan_mod@24", "_pgx_linetypechng@20", "_pgx_maetunagi@20",
+    "_pgx_memcpy@12", "_pgx_returnend_chk@20", "_pgx_returnend_make@24", "_pgx_rotate@20", "_pgx_sectioncen@28",
+    "_pgx_split_multiple@20", "_pgx_stdel@20", "_pgx_stno2gno2@36", "_pgx_stno2gno@24", "_pgx_sttend_bun@28",
+    "_pgx_usrtunagi@20", "fnVexa2", "nVexa2", "pgx_1ga_2_1g",
+};
+
+void check_interface_complete(const std::vector<DefEntry>& def) {
+    std::set<std::string> listed;
+    for (const DefEntry& e : def) listed.insert(e.name);
+    std::set<std::string> want(std::begin(kInterface), std::end(kInterface));
+    for (const std::string& name : want)
+        if (!listed.count(name)) fail("the interface lacks " + name);
+    for (const std::string& name : listed)
+        if (!want.count(name)) fail(name + " is not part of the interface");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,6 +319,7 @@ int main(int argc, char** argv) {
     if (def.empty()) fail("the definition file lists no exports");
     check_def_against_header(def, header);
     check_dll_against_def(exports, def);
+    check_interface_complete(def);
     check_imports(read_imports(img, dirs[1]));
 
     for (const Export& x : exports) std::printf("export %s\n", x.name.c_str());

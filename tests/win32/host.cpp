@@ -110,7 +110,13 @@
     X(pdh_ksnchk, "_pdh_ksnchk@16")                   \
     X(pdarcrck, "_pdarcrck@20")                       \
     X(pbmblimov, "_pbmblimov@20")                     \
-    X(pbmblikot, "_pbmblikot@20")
+    X(pbmblikot, "_pbmblikot@20")                     \
+    X(pgx_1stadd, "_pgx_1stadd@20")                   \
+    X(pgx_stdel, "_pgx_stdel@20")                     \
+    X(pgx_direcchng, "_pgx_direcchng@20")             \
+    X(pgx_kukan_mod, "_pgx_kukan_mod@24")             \
+    X(pgx_maetunagi, "_pgx_maetunagi@20")             \
+    X(pgx_usrtunagi, "_pgx_usrtunagi@20")
 
 struct Api {
 #define X(name, exported) decltype(&::name) name;
@@ -250,6 +256,33 @@ static Outcome edit_call(EditExport fn, HostBuffers& h, std::initializer_list<st
     const uint16_t x = (uint16_t)dx, y = (uint16_t)dy;
     h.points[4] = (uint8_t)x, h.points[5] = (uint8_t)(x >> 8), h.points[6] = (uint8_t)y, h.points[7] = (uint8_t)(y >> 8);
     return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+// One editing call on the given records: words as {word, value} pairs, entry 1.
+static Outcome records_call(EditExport fn, HostBuffers& h, std::initializer_list<std::vector<uint8_t>> records,
+                            std::initializer_list<std::pair<int, uint16_t>> words, int16_t dx = 0, int16_t dy = 0) {
+    code_pattern(h, records);
+    h.set_word(PW_DATA_MODE, 1);
+    for (const auto& [w, v] : words) h.set_word(w, v);
+    const uint16_t x = (uint16_t)dx, y = (uint16_t)dy;
+    h.points[4] = (uint8_t)x, h.points[5] = (uint8_t)(x >> 8), h.points[6] = (uint8_t)y, h.points[7] = (uint8_t)(y >> 8);
+    return {fn(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data()), {}};
+}
+
+// pgx_kukan_mod of stitches first .. past - 1 of edit_pattern by the records
+// (record 0 unused).
+static Outcome section_replace(const Api& api, HostBuffers& h, uint16_t first, uint16_t past,
+                               std::initializer_list<std::vector<uint8_t>> records) {
+    edit_pattern(h);
+    h.set_word(PW_DATA_MODE, 1);
+    h.set_word(PW_RANGE_START, first);
+    h.set_word(PW_RANGE_END, past);
+    h.set_word(PW_POINT_COUNT, (uint16_t)(records.size() + 1));
+    std::vector<uint8_t> host(8);
+    for (const auto& r : records) host.insert(host.end(), r.begin(), r.end());
+    return {api.pgx_kukan_mod(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(), h.params.data(),
+                              host.data()),
+            {}};
 }
 
 static Outcome stno2gno(const Api& api, HostBuffers& h, uint16_t stitch) {
@@ -1197,6 +1230,54 @@ static const Case cases[] = {
          h.set_word(PW_PITCH, 10);
          return Outcome{a.pbmblmp_p(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
                                     h.params.data()), {}}; }},
+
+    // Section operations and connections.
+    {"pgx_1stadd at the cursor, the feed compensates",
+     [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_1stadd, h, {{14, 3}, {36, 1}, {38, 1}, {37, 0x20}}, 3, 4); }},
+    {"pgx_1stadd in front, the list start compensates",
+     [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_1stadd, h, {{14, 3}, {35, 1}, {38, 1}}, 3, 4); }},
+    {"pgx_1stadd feed on a feed cursor",
+     [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_1stadd, h, {{14, 0}, {36, 1}, {38, 3}}, -5, 2); }},
+    {"pgx_1stadd word 38 = 2", [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_1stadd, h, {{14, 3}, {38, 2}}, 3, 4); }},
+    {"pgx_stdel absorbed by the next feed",
+     [](const Api& a, HostBuffers& h) {
+         return records_call(a.pgx_stdel, h, {point_rec(0xC8, 0, 0, 10, 50, 0), point_rec(0xC8, 0, 0, 10, 0, 30),
+                                              feed_rec(0, -30), feed_rec(20, 20), point_rec(0xC8, 0, 0, 10, 0, 40)},
+                             {{14, 5}, {6, 3}, {36, 1}});
+     }},
+    {"pgx_stdel across values", [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_stdel, h, {{14, 2}, {6, 8}, {36, 1}}); }},
+    {"pgx_stdel the end stitch", [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_stdel, h, {{14, 13}, {6, 1}}); }},
+    {"pgx_direcchng of feeds and codes",
+     [](const Api& a, HostBuffers& h) {
+         return records_call(a.pgx_direcchng, h,
+                             {point_rec(0xC8, 0, 0, 10, 20, 0), func_rec(5), feed_rec(0, 30), func_rec(20),
+                              point_rec(0xC8, 0, 0x20, 20, 0, 20), func_rec(2), feed_rec(10, 0), func_rec(7),
+                              point_rec(0xC8, 0, 0, 10, 10, 0)},
+                             {{14, 2}, {15, 11}});
+     }},
+    {"pgx_direcchng of valued lines", [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_direcchng, h, {{14, 1}, {15, 12}}); }},
+    {"pgx_kukan_mod by free stitches", [](const Api& a, HostBuffers& h) {
+         return section_replace(a, h, 1, 6, {point_rec(0xC4, 0, 0, 0, 25, 5), point_rec(0xC4, 0, 0, 0, 25, -5)}); }},
+    {"pgx_kukan_mod by another sum", [](const Api& a, HostBuffers& h) {
+         return section_replace(a, h, 1, 6, {point_rec(0xC4, 0, 0, 0, 25, 5), func_rec(FC_VALUE, 9)}); }},
+    {"pgx_kukan_mod word 5 = 0", [](const Api& a, HostBuffers& h) {
+         edit_pattern(h);
+         h.set_word(PW_RANGE_START, 1), h.set_word(PW_RANGE_END, 6);
+         return Outcome{a.pgx_kukan_mod(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                        h.params.data(), nullptr), {}}; }},
+    {"pgx_maetunagi merged, pitch 200", [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_maetunagi, h, {{14, 6}, {10, 2}}, 5, 5); }},
+    {"pgx_maetunagi new sewing record", [](const Api& a, HostBuffers& h) {
+         return edit_call(a.pgx_maetunagi, h, {{14, 8}, {9, 1}, {7, 12}, {8, 0x20}}, 5, -5); }},
+    {"pgx_maetunagi after a circle", [](const Api& a, HostBuffers& h) {
+         return records_call(a.pgx_maetunagi, h, {point_rec(0xCC, 1, 0, 15, 50, 50), point_rec(0xCC, 0, 0, 15, 50, -50),
+                                                  point_rec(0xC8, 0, 0, 10, 0, 30)}, {{14, 21}, {10, 1}}, 5, 5); }},
+    {"pgx_maetunagi group and value out", [](const Api& a, HostBuffers& h) {
+         return records_call(a.pgx_maetunagi, h, {point_rec(0xC8, 0, 0, 10, 30, 0), func_rec(FC_VALUE, 4),
+                                                  point_rec(0xC8, 0, 0, 10, 0, 30), func_rec(FC_VALUE, (uint8_t)-3)},
+                             {{14, 3}, {10, 1}}, -30, 0); }},
+    {"pgx_usrtunagi merged", [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_usrtunagi, h, {{15, 8}, {10, 1}}, 4, 4); }},
+    {"pgx_usrtunagi feed at the data end", [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_usrtunagi, h, {{15, 14}, {9, 2}}, 4, 4); }},
+    {"pgx_usrtunagi zero vector", [](const Api& a, HostBuffers& h) { return edit_call(a.pgx_usrtunagi, h, {{15, 3}}); }},
 
     // Last: no call above may have touched the variable.
     {"nVexa2 after the calls", [](const Api& api, HostBuffers&) { return Outcome{0, {*api.nVexa2}}; }},

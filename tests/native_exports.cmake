@@ -1,0 +1,33 @@
+# The native shared library exports exactly what the DLL does: the names of
+# the definition file without the decoration of the standard convention.
+# Run as: cmake -DLIB=libvrn32_g2.so -DDEF=vrn32_g2.def -DNM=nm -P native_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+set(exported "")
+string(REPLACE "\n" ";" lines "${symbols}")
+foreach(line ${lines})
+  if(line MATCHES "^[0-9a-fA-F]+ [TDB] ([A-Za-z_0-9]+)$")
+    list(APPEND exported ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
+file(STRINGS ${DEF} def_lines)
+set(wanted "")
+set(in_exports OFF)
+foreach(line ${def_lines})
+  if(line MATCHES "^EXPORTS")
+    set(in_exports ON)
+  elseif(in_exports AND line MATCHES "^[ \t]+_?([A-Za-z_0-9]+)")
+    list(APPEND wanted ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
+list(SORT exported)
+list(SORT wanted)
+if(NOT exported STREQUAL wanted)
+  message(FATAL_ERROR "native exports differ from the definition file:\n  library: ${exported}\n  wanted:  ${wanted}")
+endif()
+list(LENGTH wanted n)
+message(STATUS "${n} names exported, as the definition file lists")
