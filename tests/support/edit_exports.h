@@ -183,6 +183,22 @@ inline const Export exports[] = {
      EDIT_EXPORT_FN(pgx_linetypechng)},
     {"pgx_gdate_merge", SECTIONS, LENGTH, ROLLS_BACK, {0}, true, 0, {0}, {{ARG_A, PITCH}},
      EDIT_EXPORT_FN(pgx_gdate_merge)},
+    // Section operations and connections; the connections answer 0 at once,
+    // nothing changed, for a (0, 0) vector.
+    {"pgx_1stadd", SECTIONS, FIVE, ROLLS_BACK, {0}, false, 0, {1, 3, 0, 2},
+     {{PW_RANGE_START, STITCH}, {PW_NEW_KIND, CHOICE}, {PW_ADD_MODE, BOOL}, {PW_COMPENSATE, BOOL},
+      {PW_NEW_FLAGS, SPEED}},
+     EDIT_EXPORT_FN(pgx_1stadd)},
+    {"pgx_stdel", SECTIONS, FIVE, ROLLS_BACK, {0}, false, 0, {0},
+     {{PW_RANGE_START, STITCH}, {PW_STITCH_N, COUNT}, {PW_COMPENSATE, BOOL}}, EDIT_EXPORT_FN(pgx_stdel)},
+    {"pgx_direcchng", SECTIONS, FIVE, ROLLS_BACK, {0}, false, 0, {0}, {{PW_RANGE_START, STITCH}, {PW_RANGE_END, STITCH}},
+     EDIT_EXPORT_FN(pgx_direcchng)},
+    {"pgx_kukan_mod", SECTIONS, RECORDS, ROLLS_BACK, {0}, false, 0, {0},
+     {{PW_RANGE_START, STITCH}, {PW_RANGE_END, STITCH}, {PW_POINT_COUNT, POINT_N}}, EDIT_EXPORT_FN(pgx_kukan_mod)},
+    {"pgx_maetunagi", SECTIONS, FIVE, ROLLS_BACK, {0}, false, 0, {0},
+     {{PW_RANGE_START, STITCH}, {PW_CODE, BOOL}, {PW_CODE_P1, BOOL}}, EDIT_EXPORT_FN(pgx_maetunagi)},
+    {"pgx_usrtunagi", SECTIONS, FIVE, ROLLS_BACK, {0}, false, 0, {0},
+     {{PW_RANGE_END, STITCH}, {PW_CODE, BOOL}, {PW_CODE_P1, BOOL}}, EDIT_EXPORT_FN(pgx_usrtunagi)},
 
     // ---- rotation, scaling and mirroring
     {"pdhrotate", TRANSFORMS, FIVE, ROLLS_BACK, {0}, false, 0, {0}, EDIT_TURN_WORDS, EDIT_EXPORT_FN(pdhrotate)},
