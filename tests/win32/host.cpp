@@ -936,6 +936,19 @@ static const Case cases[] = {
     {"pdhtainno mode 9", [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtainno, {{PW_OP_KIND, 9}}); }},
     {"pdhtaiari word 10",
      [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtaiari, {{PW_OP_KIND, 10}}); }},
+    // A zigzag line without a ' ' record of its own sews with the pitch and
+    // kind the walk carries; the table stops at a code 30, so the exit
+    // rebuilds after appending the end record.
+    {"pgx_expcnt zigzag line without its own record, code 30 last",
+     [](const Api& api, HostBuffers& h) {
+         code_pattern(h, {point_rec(0xCA, 0, 0, 20, 0, 100), point_rec(0xCA, 0, 0, 20, 100, 0),
+                          {1, 0x20, 0, 0, 0, 2, 4, 30}, func_rec(30)});
+         h.set_word(PW_SCALE_X, 1500);
+         h.set_word(PW_SCALE_Y, 1500);
+         return Outcome{api.pgx_expcnt(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                       h.params.data()),
+                        {}};
+     }},
 
     {"pdhoffset distance 25 side 2",
      [](const Api& api, HostBuffers& h) {
@@ -962,6 +975,12 @@ static const Case cases[] = {
          return attribute_call(h, api.pdhzigzag,
                                {{PW_CURSOR, 3}, {PW_OP_KIND, 2}, {PW_ZIGZAG_KIND, 2}, {PW_ZIGZAG_WIDTH, 9}, {PW_PITCH, 7}});
      }},
+    {"pdh_tjyarns cursor with bit 15 set",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdh_tjyarns, {{PW_CURSOR, 0xFFFF}, {PW_OP_KIND, 8}, {PW_MULTI_COUNT, 2}});
+     }},
+    {"pdhtomeni cursor with bit 15 set",
+     [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdhtomeni, {{PW_CURSOR, 0x8000}, {PW_OP_KIND, 2}}); }},
     {"pdhtomeni overlap off, tacks 3 and 5",
      [](const Api& api, HostBuffers& h) {
          return attribute_call(h, api.pdhtomeni, {{PW_CURSOR, 30}, {PW_OP_KIND, 2}, {PW_TACK_COUNT_START, 3},
