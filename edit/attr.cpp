@@ -697,8 +697,10 @@ static bool names_params_record(uint16_t slot) {
 // The cursor's sewing element, set as section_element: 0, 127, 124 or 144.
 static int16_t check_section_element() {
     if (pw_i(PW_CURSOR) >= pw_i(PW_STITCH_COUNT)) return API_CURSOR_RANGE;
+    // A negative cursor passes the signed test and fails the stitch read,
+    // whose status the host must get mapped.
     const int16_t r = check_cursor_sewing();
-    if (r != 0) return r;
+    if (r != 0) return err_map(r);
     section_element = (uint16_t)owner_of(pw(PW_CURSOR));
     return owner_is((int16_t)section_element, is_free_sewing) ? API_FREE_STITCH : 0;
 }
@@ -779,7 +781,7 @@ int16_t VRN_CALL pdhtomeni(void* stitches, void* tags, void* elements, void* poi
     if (r != 0) return r;
     tack_type = pw_i(PW_OP_KIND);
     if (pw_i(PW_CURSOR) >= pw_i(PW_STITCH_COUNT)) return API_CURSOR_RANGE;
-    if ((r = check_cursor_sewing()) != 0) return r;
+    if ((r = check_cursor_sewing()) != 0) return err_map(r);
     // The section's ends go to words 14 and 15 as far as they were found.
     uint16_t from = pw(PW_RANGE_START), to = pw(PW_RANGE_END);
     r = tack_section_range(&from, &to);

@@ -135,7 +135,7 @@ int16_t VRN_CALL pgx_sttend_bun(void* stitches, void* tags, void* elements, void
     // so it is rebuilt here: a list that no longer regenerates is refused
     // while the host's records are still as they came.
     if (status == 0) {
-        status = gen_rebuild_stitches();
+        status = edit_rebuild_as_entered();
         edit_params_restore();
     }
     if (status != 0) {

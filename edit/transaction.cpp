@@ -86,12 +86,14 @@ int16_t retend_check(uint16_t count) {
 // starts from the caller's words 7 and 13 on every entry and exit; the
 // rebuilds that decide whether the edit stands start there too, so records
 // the next call could not load fail here, where the rollback still undoes
-// everything.
-static int16_t rebuild_from_caller_pitch() {
+// everything, and the stitches they make are those of the next call.
+int16_t edit_rebuild_as_entered() {
     pitch_in = (int16_t)param_mirror[mirror_index(PW_PITCH)];
     pw_set(PW_ZIGZAG_KIND, param_mirror[mirror_index(PW_ZIGZAG_KIND)]);
     return gen_rebuild_stitches();
 }
+
+static int16_t rebuild_from_caller_pitch() { return edit_rebuild_as_entered(); }
 
 int16_t edit_finish(int16_t status, uint16_t closed) {
     if (status == 0 && closed == 0) {

@@ -47,6 +47,9 @@ int16_t edit_closing_append(int16_t dx, int16_t dy, int16_t had_end);
 int16_t edit_unlink_code2_after_code20();
 void edit_params_save();
 void edit_params_restore();
+// gen_rebuild_stitches started from the words 7 and 13 of the last
+// edit_params_save (the caller's), as the entry starts its walk.
+int16_t edit_rebuild_as_entered();
 
 // ---- list and stitch helpers --------------------------------------------------
 

@@ -4,7 +4,9 @@
 // (harness.h).  The same seed always gives the same files.
 //
 //   make_corpus SEED OUTDIR    writes OUTDIR/stno2gno/*, OUTDIR/gno2stno/* and OUTDIR/stitch_add/*
-//                              (there one file per pattern for pdm1stadd, one for another edit)
+//                              (there one file per pattern for pdm1stadd, one for another edit),
+//                              and for each family target (creation_edit, section_edit,
+//                              transform_edit, check_edit) a few patterns per export
 //
 // The patterns come from the shared seeded generator (pattern_gen.h), so
 // the files do not depend on the standard library's distributions.
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/edit_exports.h"
 #include "../tests/support/pattern_gen.h"
 
 namespace {
@@ -78,6 +81,8 @@ std::vector<uint8_t> with_edit_words(const std::vector<uint8_t>& in,
     out[3] = (uint8_t)((in[3] & 0xF8) | words.size());
     return out;
 }
+
+constexpr int PATTERNS_PER_EXPORT = 8;
 
 void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
@@ -162,6 +167,34 @@ int main(int argc, char** argv) {
     add_element(block, 8, Mode{}, rng, false);
     block.element_slot = 2;
     emit("repeated_block", block, 200);
+
+    // The family targets: byte 0 the export's place in its family, byte 1
+    // the seed of its arguments, then the records of an editing pattern.
+    // Their own generator, so the files above stay as they were.
+    const struct {
+        const char* target;
+        edit_exports::Family family;
+    } families[] = {{"section_edit", edit_exports::SECTIONS},
+                    {"transform_edit", edit_exports::TRANSFORMS},
+                    {"check_edit", edit_exports::CHECKS},
+                    {"creation_edit", edit_exports::CREATION}};
+    Rng family_rng{std::strtoull(argv[1], nullptr, 10) * 40503ULL + 7};
+    for (const auto& f : families) {
+        std::filesystem::create_directories(out / f.target);
+        int place = 0;
+        for (const edit_exports::Export& e : edit_exports::exports) {
+            if (e.family != f.family) continue;
+            for (int k = 0; k < PATTERNS_PER_EXPORT; ++k) {
+                const Pattern p = editing_pattern(family_rng.next());
+                std::vector<uint8_t> bytes = {(uint8_t)place, (uint8_t)family_rng.in(0, 255), 0, 0, 0};
+                for (const Rec& r : p.records) bytes.insert(bytes.end(), r.begin(), r.end());
+                char number[8];
+                std::snprintf(number, sizeof number, "%02d_", k);
+                write_file(out / f.target / (std::string(e.name) + "_" + number + "seeded"), bytes);
+            }
+            ++place;
+        }
+    }
 
     std::printf("%d patterns per target in %s\n", index, out.c_str());
     return 0;

@@ -18,7 +18,7 @@ seconds="${1:-60}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VRN_FUZZ_BUILD_DIR:-$here/build-fuzz-libfuzzer}"
 jobs="$(nproc 2>/dev/null || echo 4)"
-targets=(stno2gno gno2stno stitch_add streams)
+targets=(stno2gno gno2stno stitch_add creation_edit section_edit transform_edit check_edit streams)
 # Some inputs are slow without hanging (the even-pitch search, lookups over
 # the largest patterns); one input may take this long before it counts as
 # a hang.
@@ -49,6 +49,8 @@ failed=()
 for t in "${targets[@]}"; do
     rm -rf "$build/corpus/$t"
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+    regressions=()
+    [ -d "$here/fuzz/regressions/$t" ] && regressions=("$here/fuzz/regressions/$t")
     echo "== fuzzing $t for $seconds s"
     # The fuzzer's running commentary goes to a log; its end is shown.
     log="$build/fuzz-$t.log"
@@ -56,7 +58,7 @@ for t in "${targets[@]}"; do
         "$build/fuzz/vrn_fuzz_$t" -max_total_time="$seconds" -timeout="$per_input_timeout" \
             -max_len=8192 -use_value_profile=1 -print_final_stats=1 \
             -dict="$here/fuzz/records.dict" -artifact_prefix="$build/artifacts/$t/" \
-            "$build/corpus/$t" "$here/fuzz/corpus/$t" "$here/fuzz/regressions/$t" >"$log" 2>&1; then
+            "$build/corpus/$t" "$here/fuzz/corpus/$t" "${regressions[@]}" >"$log" 2>&1; then
         failed+=("$t")
         tail -n 60 "$log"
     else

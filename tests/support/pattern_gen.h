@@ -414,4 +414,56 @@ inline Pattern seeded_pattern(uint32_t seed, Recipe* recipe) {
     return p;
 }
 
+// ---- patterns for the editing exports -------------------------------------------
+//
+// One or two element groups in a row, each a seeded pattern or one of
+// make_pattern's (every kind in every mode, with tacks, overlaps, values and
+// codes), now and then with free stitches, a '*' record, a code or a feed
+// between them, and the end record.  The element slot is the first group's.
+// Even-pitch polylines come a third as often as the other kinds: their
+// pitch search makes them the slowest to regenerate.
+
+inline Pattern editing_pattern(uint32_t seed) {
+    Rng rng{(uint64_t)seed * 0xD1B54A32D192ED03ULL + 0x8CB92BA72F3D8DD7ULL};
+    rng.next();
+    static const int kinds[] = {4, 8, 12, 16, 20, 24, 28};
+    static const Mode modes[] = {{false, 0, false}, {true, 0, false},  {false, 8, false}, {false, 16, true},
+                                 {false, 24, false}, {true, 8, false}, {true, 16, false}, {false, 8, true}};
+    Pattern p;
+    uint16_t first_slot = 1;
+    const int groups = rng.chance(70) ? 1 : 2;
+    for (int g = 0; g < groups; ++g) {
+        Pattern part;
+        if (rng.chance(50)) {
+            uint32_t seed_of_part = (uint32_t)rng.next();
+            Recipe recipe;
+            part = seeded_pattern(seed_of_part, &recipe);
+            if (recipe.kind == 28 && rng.chance(67)) part = seeded_pattern(seed_of_part + 1, nullptr);
+        } else {
+            int kind = kinds[rng.in(0, 6)];
+            if (kind == 28 && rng.chance(67)) kind = 24;
+            const Mode mode = modes[rng.in(0, 7)];
+            const bool tacks = rng.chance(40);
+            part = make_pattern(kind, mode, rng, tacks);
+        }
+        const uint16_t base = (uint16_t)p.records.size();
+        p.records.insert(p.records.end(), part.records.begin(), part.records.end() - 1);
+        if (g == 0) first_slot = (uint16_t)(base + part.element_slot);
+        const int extra = rng.in(0, 5);
+        if (extra == 1) {
+            const int n = rng.in(1, 4);
+            for (int k = 0; k < n; ++k) add_element(p, 4, Mode{}, rng, false);
+        } else if (extra == 2) {
+            p.add(param(0x2A, (uint8_t)rng.in(-100, 100), 0));
+        } else if (extra == 3) {
+            add_codes(p, rng);
+        } else if (extra == 4) {
+            p.add(random_feed(rng, 150));
+        }
+    }
+    p.element_slot = first_slot;
+    p.add(function(31));
+    return p;
+}
+
 }  // namespace pattern_gen

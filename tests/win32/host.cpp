@@ -7,11 +7,13 @@
 // their documented sizes, so the dump depends on nothing but the library and
 // must be the same, byte for byte, in both builds.
 //
-// Three parts: single calls (status, outputs, words, every buffer); a
+// Four parts: single calls (status, outputs, words, every buffer); a
 // spread of hand-made patterns covering every element kind in every mode,
-// each regenerated and queried, dumped in full; and a differential set of
+// each regenerated and queried, dumped in full; a differential set of
 // seeded patterns (pattern_gen.h), queried the same way but dumped as
-// hashes, with a tally of how many regenerate.
+// hashes, with a tally of how many regenerate; and every editing export
+// (edit_exports.h) called on seeded patterns with drawn arguments, each
+// call dumped as its status, outputs and a hash of everything it left.
 //
 // A new export joins with one line in HOST_FUNCTIONS, a new call with one
 // row in the case table, a new pattern with one row in the spread.
@@ -29,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/edit_exports.h"
 #include "support/host_buffers.h"
 #include "support/pattern_gen.h"
 #include "vrn32_g2.h"
@@ -933,6 +936,19 @@ static const Case cases[] = {
     {"pdhtainno mode 9", [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtainno, {{PW_OP_KIND, 9}}); }},
     {"pdhtaiari word 10",
      [](const Api& api, HostBuffers& h) { return transform(h, api.pdhtaiari, {{PW_OP_KIND, 10}}); }},
+    // A zigzag line without a ' ' record of its own sews with the pitch and
+    // kind the walk carries; the table stops at a code 30, so the exit
+    // rebuilds after appending the end record.
+    {"pgx_expcnt zigzag line without its own record, code 30 last",
+     [](const Api& api, HostBuffers& h) {
+         code_pattern(h, {point_rec(0xCA, 0, 0, 20, 0, 100), point_rec(0xCA, 0, 0, 20, 100, 0),
+                          {1, 0x20, 0, 0, 0, 2, 4, 30}, func_rec(30)});
+         h.set_word(PW_SCALE_X, 1500);
+         h.set_word(PW_SCALE_Y, 1500);
+         return Outcome{api.pgx_expcnt(h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                       h.params.data()),
+                        {}};
+     }},
 
     {"pdhoffset distance 25 side 2",
      [](const Api& api, HostBuffers& h) {
@@ -959,6 +975,12 @@ static const Case cases[] = {
          return attribute_call(h, api.pdhzigzag,
                                {{PW_CURSOR, 3}, {PW_OP_KIND, 2}, {PW_ZIGZAG_KIND, 2}, {PW_ZIGZAG_WIDTH, 9}, {PW_PITCH, 7}});
      }},
+    {"pdh_tjyarns cursor with bit 15 set",
+     [](const Api& api, HostBuffers& h) {
+         return attribute_call(h, api.pdh_tjyarns, {{PW_CURSOR, 0xFFFF}, {PW_OP_KIND, 8}, {PW_MULTI_COUNT, 2}});
+     }},
+    {"pdhtomeni cursor with bit 15 set",
+     [](const Api& api, HostBuffers& h) { return attribute_call(h, api.pdhtomeni, {{PW_CURSOR, 0x8000}, {PW_OP_KIND, 2}}); }},
     {"pdhtomeni overlap off, tacks 3 and 5",
      [](const Api& api, HostBuffers& h) {
          return attribute_call(h, api.pdhtomeni, {{PW_CURSOR, 30}, {PW_OP_KIND, 2}, {PW_TACK_COUNT_START, 3},
@@ -1629,6 +1651,70 @@ static void run_seeded(const Api& api, uint32_t seeds) {
         std::printf("  %-26s %d of %d regenerated\n", pair.c_str(), counts.first, counts.second);
 }
 
+// ---- the seeded edits ----------------------------------------------------------------
+
+static const uint32_t EDIT_SEEDS = 40;
+
+// The function the host resolved for an editing export, or null.
+static edit_exports::GenericFn resolved(const Api& api, const char* name) {
+#define X(fn, exported) \
+    if (std::strcmp(name, #fn) == 0) return reinterpret_cast<edit_exports::GenericFn>(api.fn);
+    HOST_FUNCTIONS(X)
+#undef X
+    return nullptr;
+}
+
+// Every editing export on each seeded pattern, regenerated first as a host
+// holds it; the arguments are drawn for the pattern.  False when an editing
+// export is missing from HOST_FUNCTIONS.
+static bool run_seeded_edits(const Api& api, uint32_t seeds) {
+    edit_exports::GenericFn fns[edit_exports::EXPORT_COUNT];
+    for (int x = 0; x < edit_exports::EXPORT_COUNT; ++x) {
+        fns[x] = resolved(api, edit_exports::exports[x].name);
+        if (fns[x] == nullptr) {
+            std::fprintf(stderr, "the host does not call %s\n", edit_exports::exports[x].name);
+            return false;
+        }
+    }
+    std::map<std::string, std::pair<int, int>> tally;  // successes, calls
+    std::vector<uint8_t> replacement(8 * (LIM_ELEMENTS + 1));
+    pattern_gen::Rng records_rng{77};
+    edit_exports::draw_records(records_rng, replacement.data(), LIM_ELEMENTS + 1);
+    pattern_gen::Rng rng{1234};
+    for (uint32_t seed = 0; seed < seeds; ++seed) {
+        HostBuffers base;
+        base.set_elements(pattern_gen::editing_pattern(seed).records);
+        const int16_t entry = api.pgx_stno2gno(base.stitches.data(), base.tags.data(), base.elements.data(),
+                                               base.points.data(), base.params.data(), 20000);
+        std::printf("edit seed %u: entry %04x stitches %u elements %u\n", (unsigned)seed, (unsigned)(uint16_t)entry,
+                    (unsigned)base.word(PW_STITCH_COUNT), (unsigned)base.word(PW_ELEMENT_COUNT));
+        for (int x = 0; x < edit_exports::EXPORT_COUNT; ++x) {
+            const edit_exports::Export& e = edit_exports::exports[x];
+            HostBuffers h = base;
+            std::vector<uint16_t> marks(LIM_STITCHES, 0xA5A5);
+            uint16_t out[3] = {0xAAAA, 0x5555, 0xA5A5};
+            edit_exports::Call c;
+            for (int k = 0; k < 3; ++k) c.out[k] = &out[k];
+            c.marks = marks.data();
+            c.records = replacement.data();
+            edit_exports::draw_arguments(e, rng, base.word(PW_STITCH_COUNT), base.word(PW_ELEMENT_COUNT),
+                                         h.elements.data(), h.params.data(), h.points.data(), c);
+            uint8_t* const b[5] = {h.stitches.data(), h.tags.data(), h.elements.data(), h.points.data(),
+                                   h.params.data()};
+            const int16_t r = edit_exports::call(e, fns[x], b, c);
+            const uint64_t marks_hash = fnv1a(reinterpret_cast<const uint8_t*>(marks.data()), 2 * marks.size());
+            std::printf("  %-18s a %04x b %04x: %04x outputs %04x %04x %04x marks %016llx state %016llx\n", e.name,
+                        (unsigned)c.a, (unsigned)c.b, (unsigned)(uint16_t)r, (unsigned)out[0], (unsigned)out[1],
+                        (unsigned)out[2], (unsigned long long)marks_hash, (unsigned long long)state_hash(h));
+            tally[e.name].second++;
+            if (!edit_exports::failed(e, r)) tally[e.name].first++;
+        }
+    }
+    std::printf("seeded edits by export (succeeded of called):\n");
+    for (const auto& [name, counts] : tally) std::printf("  %-20s %d of %d\n", name.c_str(), counts.first, counts.second);
+    return true;
+}
+
 int main(int argc, char** argv) {
     const uint32_t seeds = argc > 1 ? (uint32_t)std::strtoul(argv[1], nullptr, 10) : SEEDS;
 #ifdef _WIN32
@@ -1652,5 +1738,5 @@ int main(int argc, char** argv) {
     std::printf("%zu spread patterns, %d not regenerated\n", sizeof spread / sizeof spread[0], spread_failed);
 
     run_seeded(api, seeds);
-    return 0;
+    return run_seeded_edits(api, EDIT_SEEDS) ? 0 : 2;
 }

@@ -1,0 +1,14 @@
+// check_edit_fuzz.cpp -- fuzz target of the editing exports of one family:
+// checks and numbers (the code check, the return to the origin, the element
+// of a stitch, the cut of a range).
+// Any bytes as a host's buffers; byte 0 picks the export, byte 1 seeds its
+// arguments, the properties are those of every editing call
+// (edit_harness.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/edit_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::family_input(data, size, edit_exports::CHECKS);
+}

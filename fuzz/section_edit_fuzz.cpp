@@ -1,0 +1,15 @@
+// section_edit_fuzz.cpp -- fuzz target of the editing exports of one family:
+// attributes, sections and connections (the split of multiple stitching,
+// offsets, multiple stitching, the attribute and zigzag switches, tacks and
+// their queries, the line-type change, the merge).
+// Any bytes as a host's buffers; byte 0 picks the export, byte 1 seeds its
+// arguments, the properties are those of every editing call
+// (edit_harness.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/edit_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::family_input(data, size, edit_exports::SECTIONS);
+}
