@@ -452,7 +452,9 @@ VRN_EXPORT int16_t VRN_CALL pdh_tmichi(void* stitches, void* tags, void* element
  * word 20 about (word 24, word 25), keeping the origin where it is. */
 VRN_EXPORT int16_t VRN_CALL pdhrotate(void* stitches, void* tags, void* elements, void* points, void* params);
 /* The same, turning the origin with the pattern: point-list entry 1 := the
- * new place of the origin, entry 2 := the change of the end position. */
+ * new place of the origin, entry 2 := the change of the end position.  After
+ * a completed turn whose new end lies outside the 16-bit range the result is
+ * -38 with entry 2 unwritten. */
 VRN_EXPORT int16_t VRN_CALL pgx_rotate(void* stitches, void* tags, void* elements, void* points, void* params);
 /* Scales the pattern by words 22, 23 per mille (100..10000) about (word 24,
  * word 25), rescaling each element's pitch; entries 1 and 2 as pgx_rotate. */
