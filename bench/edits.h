@@ -21,6 +21,7 @@ struct EditHost {
     explicit EditHost(const Built& b);
     int16_t run(const EditCase& e);
     int16_t query();
+    Host& next_host();  // the other host, the pattern laid back into it
 
     Host pristine, hosts[2];
     uint16_t cursor = 0;  // a needle drop near the middle
